@@ -1,0 +1,32 @@
+#pragma once
+// The line lists that drive the programs (infiles, outfiles, listanalysis.tars,
+// ...): read one line at a time as a fixed-width field.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace radar {
+
+class ListFile {
+public:
+    // Opens the list; a list that does not exist is created empty (and so
+    // ends its program's loop at once).  Throws InputError when it can be
+    // neither opened nor created.
+    explicit ListFile(std::filesystem::path path);
+
+    // The next line, cut to its first `width` characters or padded with
+    // blanks to `width`; nothing at the end of the list.
+    std::optional<std::string> next_field(std::size_t width);
+
+    // The next line as it stands (without its newline).
+    std::optional<std::string> next_line();
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::ifstream in_;
+};
+
+}  // namespace radar
