@@ -1,0 +1,29 @@
+// jobwright DIR: writes tarscript in the current directory.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "scripts/jobwright.h"
+#include "version.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--help") {
+        std::cout << radar::scripts::jobwright_help();
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "jobwright " RADARCAST_VERSION "\n";
+        return 0;
+    }
+    try {
+        // An empty working directory names the files by their bare names,
+        // relative to the current directory, in messages too.
+        return radar::scripts::run_jobwright(std::filesystem::path(), args, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "jobwright: " << e.what() << '\n';
+        return 1;
+    }
+}
