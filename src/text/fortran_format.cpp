@@ -26,7 +26,11 @@ std::string non_finite(double value, int width) {
 
 }  // namespace
 
-std::string format_i(std::int64_t value, int width) { return fit(std::to_string(value), width); }
+std::string format_i(std::int64_t value, int width, int min_digits) {
+    std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value));
+    if (static_cast<int>(digits.size()) < min_digits) digits.insert(0, static_cast<std::size_t>(min_digits) - digits.size(), '0');
+    return fit(value < 0 ? "-" + digits : digits, width);
+}
 
 std::string format_f(double value, int width, int decimals) {
     if (!std::isfinite(value)) return non_finite(value, width);

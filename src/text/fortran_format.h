@@ -9,7 +9,8 @@
 
 namespace radar {
 
-std::string format_i(std::int64_t value, int width);
+// Iw, or Iw.m with at least `min_digits` digits (leading zeros).
+std::string format_i(std::int64_t value, int width, int min_digits = 1);
 std::string format_f(double value, int width, int decimals);
 std::string format_e(double value, int width, int digits);
 

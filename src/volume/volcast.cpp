@@ -11,6 +11,7 @@
 #include "text/fields.h"
 #include "volume/allwind.h"
 #include "volume/composite.h"
+#include "volume_netcdf/volume_product.h"
 
 namespace radar {
 
@@ -22,6 +23,7 @@ constexpr std::size_t kNameField = 80;
 struct VolumeBuffers {
     AnalysisGrids grids;
     Grid3 ws, tw, rw;
+    VolumeWorkspace volume;
 };
 
 void convert_pair(const std::string& in_field, const std::string& out_field, const std::filesystem::path& dir,
@@ -37,7 +39,13 @@ void convert_pair(const std::string& in_field, const std::string& out_field, con
     ldpln(a.file, b.grids, h.imax(), h.jmax(), h.kmax(), a.iuv, kVolcastReader, out);
     allwind(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), h.kmax(), b.grids.u, b.grids.v, b.ws, b.tw, b.rw);
     const int include = composite_check(h, dir, out);
-    static_cast<void>(include);
+
+    const std::string out_name(trim_trailing_blanks(out_field));
+    VolumeFields fields{b.grids.u, b.grids.v, b.grids.w, b.grids.dbz, b.ws, b.rw, b.tw};
+    const std::filesystem::path out_path =
+        std::filesystem::path(out_name).is_absolute() ? std::filesystem::path(out_name) : dir / out_name;
+    VolumeRequest request{h, in_name, fields, include, out_path, out_name, dir};
+    write_volume_product(request, b.volume, out);
 }
 
 }  // namespace
