@@ -1,6 +1,7 @@
 #include "volume/volcast.h"
 
 #include <string>
+#include <vector>
 
 #include "files/errors.h"
 #include "files/list_file.h"
@@ -11,7 +12,7 @@
 #include "text/fields.h"
 #include "volume/allwind.h"
 #include "volume/composite.h"
-#include "volume_netcdf/volume_product.h"
+#include "volume/writenetcdf.h"
 
 namespace radar {
 
@@ -26,8 +27,9 @@ struct VolumeBuffers {
     VolumeWorkspace volume;
 };
 
-void convert_pair(const std::string& in_field, const std::string& out_field, const std::filesystem::path& dir,
-                  VolumeBuffers& b, std::ostream& out) {
+// One pass; returns the failures of products that could not be written.
+std::vector<ProductError> convert_pair(const std::string& in_field, const std::string& out_field,
+                                       const std::filesystem::path& dir, VolumeBuffers& b, std::ostream& out) {
     out << "INPUT FILE NAME IS " << in_field << '\n';
     const std::string in_name(trim_trailing_blanks(in_field));
     const int icalltest = in_name.size() == 18 ? 0 : 1;
@@ -45,7 +47,7 @@ void convert_pair(const std::string& in_field, const std::string& out_field, con
     const std::filesystem::path out_path =
         std::filesystem::path(out_name).is_absolute() ? std::filesystem::path(out_name) : dir / out_name;
     VolumeRequest request{h, in_name, fields, include, out_path, out_name, dir};
-    write_volume_product(request, b.volume, out);
+    return writenetcdf(request, icalltest, out_field, b.volume, out);
 }
 
 }  // namespace
@@ -61,13 +63,15 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
             if (!in_field) break;
             const auto out_field = outfiles.next_field(kNameField);
             if (!out_field) break;
+            std::vector<ProductError> failures;
             try {
-                convert_pair(*in_field, *out_field, dir, buffers, out);
+                failures = convert_pair(*in_field, *out_field, dir, buffers, out);
             } catch (const ProductError& e) {
-                out.flush();
-                err << error_line("volcast", e) << '\n';
-                product_failed = true;
+                failures.push_back(e);
             }
+            out.flush();
+            for (const auto& e : failures) err << error_line("volcast", e) << '\n';
+            product_failed = product_failed || !failures.empty();
         }
     } catch (const InputError& e) {
         out.flush();

@@ -1,0 +1,280 @@
+#include "display/display_products.h"
+
+#include <netcdf.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "display/remap.h"
+#include "display/valid_time.h"
+#include "files/errors.h"
+#include "nc/nc_product.h"
+#include "text/diag.h"
+#include "text/fields.h"
+#include "text/fortran_format.h"
+
+namespace radar {
+
+namespace {
+
+constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
+constexpr float kKnotsPerMs = 1.94384f;
+// A value stored in place of the valid time in one diagnostic line.
+constexpr float kPlaceholderTime = 1507204864.0f;
+
+std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
+
+// Values of a level-fastest grid at (axis index n, row j, level k), 0-based.
+struct LevelFastest {
+    const float* data;
+    std::size_t jmax, kmax;
+    float operator()(std::size_t n, std::size_t j, std::size_t k) const { return data[k + kmax * (j + jmax * n)]; }
+};
+
+struct DisplayGrid {
+    int ncid;
+    int time_dim = 0, lats_dim = 0, lons_dim = 0;
+    int time_var = 0, lats_var = 0, lons_var = 0;
+};
+
+// Dimensions and the first diagnostic lines, common to both files.
+DisplayGrid define_dimensions(NcFile& nc, int imax, int jmax, const std::string& units, std::ostream& out) {
+    DisplayGrid g{nc.ncid()};
+    nc.def_dim("time", 1, g.time_dim);
+    nc.def_dim("lats", static_cast<std::size_t>(jmax), g.lats_dim);
+    nc.def_dim("lons", static_cast<std::size_t>(imax), g.lons_dim);
+    diag(out, "", g.time_dim);
+    diag(out, "IXDIMID,IYDIMID,ITDIMID = ", g.lons_dim, g.lats_dim, g.time_dim);
+    diag(out, "WRITECHAR = ", units);
+    return g;
+}
+
+int put_time(NcFile& nc, DisplayGrid& g, const ValidTime& vt) {
+    nc.def_var("time", NC_DOUBLE, {g.time_dim}, g.time_var);
+    nc.put_att_text(g.time_var, "units", "seconds since 1970-01-01 00:00:00");
+    nc.put_att_text(g.time_var, "time_origin", vt.text);
+    return nc.put_att_text(g.time_var, "long_name", "Valid Time");
+}
+
+void put_globals(NcFile& nc, const ValidTime& vt, int& status) {
+    nc.put_att_text(NC_GLOBAL, "title", "Recon Radar Data");
+    nc.put_att_text(NC_GLOBAL, "time_origin", vt.text);
+    status = nc.put_att_text(NC_GLOBAL, "source", "KPX testing");
+}
+
+// Writes lats, lons, the placeholder line, the time line and `time`.
+void write_axes_and_time(NcFile& nc, const DisplayGrid& g, const Header& h, const std::vector<float>& lats,
+                         const std::vector<float>& lons, const ValidTime& vt, const char* time_label,
+                         std::ostream& out) {
+    nc.put_vara_float(g.lats_var, {0}, {lats.size()}, lats.data());
+    nc.put_vara_float(g.lons_var, {0}, {lons.size()}, lons.data());
+    diag(out, "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = ", kPlaceholderTime, h.etime1(), h.stime(), h.etime(), 1,
+         static_cast<int>(lons.size()));
+    // The valid time is stored exactly: the variable is a double.
+    diag(out, time_label, vt.dsecs);
+    nc.put_vara_double(g.time_var, {0}, {1}, &vt.dsecs);
+}
+
+void write_maxdbz_file(const DisplayRequest& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
+                       const ValidTime& vt, std::ostream& out) {
+    const Header& h = r.header;
+    const auto ni = static_cast<std::size_t>(h.imax());
+    const auto nj = static_cast<std::size_t>(h.jmax());
+    const auto nk = static_cast<std::size_t>(h.kmax());
+    const std::string name = maxdbz_file_name(r.output_field);
+    NcProduct product(r.dir / name, NC_NETCDF4, name);
+    NcFile& nc = product.file();
+    DisplayGrid g = define_dimensions(nc, h.imax(), h.jmax(), r.volume.units, out);
+    print_valid_time(vt, out);
+
+    put_time(nc, g, vt);
+    nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var);
+    nc.put_att_text(g.lats_var, "units", "degrees_north");
+    nc.put_att_text(g.lats_var, "standard_name", "latitude");
+    nc.put_att_text(g.lats_var, "long_name", "latitude");
+    nc.put_att_text(g.lats_var, "_Storage", "contiguous");
+    nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var);
+    nc.put_att_text(g.lons_var, "units", "degrees_east");
+    nc.put_att_text(g.lons_var, "Standard_name", "longitude");
+    nc.put_att_text(g.lons_var, "long_name", "longitude");
+    nc.put_att_text(g.lons_var, "_Storage", "contiguous");
+    int status = 0;
+    put_globals(nc, vt, status);
+
+    int dbz_var = 0;
+    nc.def_var("MAXREFLECTIVITY", NC_DOUBLE, {g.lats_dim, g.lons_dim}, dbz_var);
+    nc.put_att_float(dbz_var, "valid_range", kValidRange);
+    nc.put_att_text(dbz_var, "long_name", "Recon DBZ");
+    diag(out, "PUTIDBZVARID,ISTAT = ", nc.put_att_text(dbz_var, "coordinates", "time lats lons"));
+    diag(out, "ENDDEF,ISTAT = ", nc.enddef());
+
+    write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
+
+    // Column maxima of the resampled reflectivity, over every level (missing
+    // values take part), truncated toward zero; longitude index fastest.
+    const LevelFastest dbz{r.dbz.data(), nj, nk};
+    std::vector<float> maxima(ni * nj);
+    for (std::size_t j = 0; j < nj; ++j) {
+        const RowRemap& row = rows[j];
+        for (std::size_t i = 0; i < ni; ++i) {
+            float m = 0.0f;
+            for (std::size_t k = 0; k < nk; ++k) {
+                const float value = row.value(static_cast<int>(i), [&](int n) { return dbz(static_cast<std::size_t>(n), j, k); });
+                if (k == 0 || value > m) m = value;
+            }
+            float whole = std::trunc(m);
+            if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
+            maxima[i + ni * j] = whole;
+        }
+    }
+    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_float(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    product.close_and_commit();
+}
+
+struct WindLevel {
+    int level;  // 1-based
+    std::string u_name, v_name, u_long, v_long;
+};
+
+// Levels 2 to min(KMAX, 37), named after their heights in metres.
+std::vector<WindLevel> wind_levels(const VolumeCoordinates& c, const std::string& product) {
+    std::vector<WindLevel> levels;
+    const int last = last_wind_level(static_cast<int>(c.z.size()));
+    for (int level = 2; level <= last; ++level) {
+        const float metres = 1000.0f * c.z[static_cast<std::size_t>(level - 1)];
+        if (!(metres > -0.5f && metres < 99999.5f)) {
+            throw ProductError(product, "level " + std::to_string(level) + " lies at " + format_real(metres) +
+                                            " m, outside the 0..99999 m that its variable name can hold");
+        }
+        const long h = std::lround(metres);
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%05ld", h);
+        const std::string height = format_i(h, 6);
+        levels.push_back({level, std::string("u_") + digits, std::string("v_") + digits,
+                          "east-west wind component at " + height + " meters",
+                          "north-south wind component at " + height + " meters"});
+    }
+    return levels;
+}
+
+void write_wind_file(const DisplayRequest& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
+                     const ValidTime& vt, std::ostream& out) {
+    const Header& h = r.header;
+    const auto ni = static_cast<std::size_t>(h.imax());
+    const auto nj = static_cast<std::size_t>(h.jmax());
+    const auto nk = static_cast<std::size_t>(h.kmax());
+    const std::string name = wind_file_name(r.output_field);
+    const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
+    NcProduct product(r.dir / name, NC_NETCDF4, name);
+    NcFile& nc = product.file();
+    DisplayGrid g = define_dimensions(nc, h.imax(), h.jmax(), r.volume.units, out);
+
+    const int time_status = put_time(nc, g, vt);
+    diag(out, "1 ISTAT = ", time_status);
+    diag(out, "2 ISTAT = ", time_status);
+    diag(out, "3 ISTAT = ", time_status);
+    diag(out, "4 ISTAT = ", nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var));
+    diag(out, "5 ISTAT = ", nc.put_att_text(g.lats_var, "units", "degrees_north"));
+    nc.put_att_text(g.lats_var, "standard_name", "latitude");
+    nc.put_att_text(g.lats_var, "long_name", "latitude");
+    const int lats_status = nc.put_att_text(g.lats_var, "_Storage", "contiguous");
+    diag(out, "6 ISTAT = ", lats_status);
+    diag(out, "7 ISTAT = ", lats_status);
+    diag(out, "8 ISTAT = ", nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var));
+    diag(out, "9 ISTAT = ", nc.put_att_text(g.lons_var, "units", "degrees_east"));
+    nc.put_att_text(g.lons_var, "Standard_name", "longitude");
+    nc.put_att_text(g.lons_var, "long_name", "longitude");
+    diag(out, "10 ISTAT = ", nc.put_att_text(g.lons_var, "_Storage", "contiguous"));
+    int status = 0;
+    put_globals(nc, vt, status);
+    diag(out, "11 ISTAT = ", status);
+
+    std::vector<std::array<int, 2>> ids;
+    for (const WindLevel& level : levels) {
+        std::array<int, 2> pair{};
+        const std::string* names[2] = {&level.u_name, &level.v_name};
+        const std::string* long_names[2] = {&level.u_long, &level.v_long};
+        for (std::size_t c = 0; c < 2; ++c) {
+            nc.def_var(*names[c], NC_DOUBLE, {g.lats_dim, g.lons_dim}, pair[c]);
+            nc.put_att_float(pair[c], "valid_range", kValidRange);
+            nc.put_att_text(pair[c], "UNITS", "knots");
+            nc.put_att_text(pair[c], "long_name", *long_names[c]);
+            nc.put_att_text(pair[c], "coordinates", "time lats lons");
+        }
+        ids.push_back(pair);
+    }
+    diag(out, "ENDDEF,ISTAT = ", nc.enddef());
+
+    write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);
+
+    // Each level: the resampled wind in knots where u is present (a v whose
+    // u is missing keeps its value in m/s), values below -250 (the missing
+    // ones) stored as zero; longitude index fastest.
+    const LevelFastest u{r.u.data(), nj, nk};
+    const LevelFastest v{r.v.data(), nj, nk};
+    std::vector<float> uk(ni * nj);
+    std::vector<float> vk(ni * nj);
+    int write_status = 0;
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        const auto k = static_cast<std::size_t>(levels[n].level - 1);
+        for (std::size_t j = 0; j < nj; ++j) {
+            const RowRemap& row = rows[j];
+            for (std::size_t i = 0; i < ni; ++i) {
+                const int col = static_cast<int>(i);
+                float a = row.value(col, [&](int m) { return u(static_cast<std::size_t>(m), j, k); });
+                float b = row.value(col, [&](int m) { return v(static_cast<std::size_t>(m), j, k); });
+                if (a > -900.0f) {
+                    a = a * kKnotsPerMs;
+                    b = b * kKnotsPerMs;
+                }
+                if (a < -250.0f) a = a * 0.0f;
+                if (b < -250.0f) b = b * 0.0f;
+                uk[i + ni * j] = a;
+                vk[i + ni * j] = b;
+            }
+        }
+        nc.put_vara_float(ids[n][0], {0, 0}, {nj, ni}, uk.data());
+        write_status = nc.put_vara_float(ids[n][1], {0, 0}, {nj, ni}, vk.data());
+    }
+    diag(out, "PUTDBZ,ISTAT = ", write_status);
+    product.close_and_commit();
+}
+
+}  // namespace
+
+std::string maxdbz_file_name(const std::string& output_field) {
+    return std::string(trim_trailing_blanks("ZEPRAMaxdb_" + identifier(output_field) + "z.nc"));
+}
+
+std::string wind_file_name(const std::string& output_field) {
+    return std::string(trim_trailing_blanks("ZEPRAWindComponents_" + identifier(output_field) + "z.nc"));
+}
+
+int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
+
+std::vector<ProductError> write_display_products(const DisplayRequest& r, std::ostream& out) {
+    const Header& h = r.header;
+    const ValidTime vt = valid_time(r.output_field, r.volume.flight_date, r.volume.settings_date);
+    const std::vector<float> lons = display_longitudes(h, r.coordinates);
+    // The bracketing pairs of every column, found once per row for all levels.
+    std::vector<RowRemap> rows(static_cast<std::size_t>(h.jmax()));
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        rows[j].prepare(lons, r.coordinates.lat[j], h.dx(), h.x0(), h.origin_longitude());
+    }
+    std::vector<ProductError> failures;
+    try {
+        write_maxdbz_file(r, lons, rows, vt, out);
+    } catch (const ProductError& e) {
+        failures.push_back(e);
+    }
+    try {
+        write_wind_file(r, lons, rows, vt, out);
+    } catch (const ProductError& e) {
+        failures.push_back(e);
+    }
+    return failures;
+}
+
+}  // namespace radar
