@@ -29,6 +29,7 @@ std::optional<std::string> ListFile::next_line() {
         if (in_.bad()) throw InputError(path_.string(), "read error");
         return std::nullopt;
     }
+    ++line_number_;
     return line;
 }
 

@@ -23,10 +23,13 @@ public:
     std::optional<std::string> next_line();
 
     const std::filesystem::path& path() const { return path_; }
+    // Lines read so far: the number of the line last returned.
+    long line_number() const { return line_number_; }
 
 private:
     std::filesystem::path path_;
     std::ifstream in_;
+    long line_number_ = 0;
 };
 
 }  // namespace radar

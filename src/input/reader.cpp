@@ -54,7 +54,7 @@ DecodedPoint decode_ruv_column(float u, float v, float w, std::int16_t reflectiv
 AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir) {
     AnalysisFile file;
     file.name_ = name;
-    const std::filesystem::path path = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : dir / name;
+    const std::filesystem::path path = dir / name;  // an absolute name stands as it is
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) throw InputError(name, std::string("cannot open the analysis file: ") + std::strerror(errno));
     file.file_.reset(f);

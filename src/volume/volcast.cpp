@@ -28,7 +28,8 @@ struct VolumeBuffers {
 };
 
 // One pass; returns the failures of products that could not be written.
-std::vector<ProductError> convert_pair(const std::string& in_field, const std::string& out_field,
+// `line` is the pair's line number in the lists.
+std::vector<ProductError> convert_pair(const std::string& in_field, const std::string& out_field, long line,
                                        const std::filesystem::path& dir, VolumeBuffers& b, std::ostream& out) {
     out << "INPUT FILE NAME IS " << in_field << '\n';
     const std::string in_name(trim_trailing_blanks(in_field));
@@ -36,6 +37,7 @@ std::vector<ProductError> convert_pair(const std::string& in_field, const std::s
     diag(out, "ICALLTEST = ", icalltest);
     out << "OUTPUT FILE NAME IS " << out_field << '\n';
 
+    if (in_name.empty()) throw InputError("infiles", "line " + std::to_string(line) + ": no analysis file name");
     ListedAnalysis a = open_and_list(in_name, dir, out);
     const Header& h = a.file.header();
     ldpln(a.file, b.grids, h.imax(), h.jmax(), h.kmax(), a.iuv, kVolcastReader, out);
@@ -43,10 +45,9 @@ std::vector<ProductError> convert_pair(const std::string& in_field, const std::s
     const int include = composite_check(h, dir, out);
 
     const std::string out_name(trim_trailing_blanks(out_field));
+    if (out_name.empty()) throw ProductError("outfiles", "line " + std::to_string(line) + ": no output file name");
     VolumeFields fields{b.grids.u, b.grids.v, b.grids.w, b.grids.dbz, b.ws, b.rw, b.tw};
-    const std::filesystem::path out_path =
-        std::filesystem::path(out_name).is_absolute() ? std::filesystem::path(out_name) : dir / out_name;
-    VolumeRequest request{h, in_name, fields, include, out_path, out_name, dir};
+    VolumeRequest request{h, in_name, fields, include, dir / out_name, out_name, dir};
     return writenetcdf(request, icalltest, out_field, b.volume, out);
 }
 
@@ -65,7 +66,7 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
             if (!out_field) break;
             std::vector<ProductError> failures;
             try {
-                failures = convert_pair(*in_field, *out_field, dir, buffers, out);
+                failures = convert_pair(*in_field, *out_field, infiles.line_number(), dir, buffers, out);
             } catch (const ProductError& e) {
                 failures.push_back(e);
             }

@@ -1,0 +1,104 @@
+// Benchmarks on a generated 316 x 316 x 37 analysis: reading, derived winds,
+// reordering, and a whole volcast pass with the display products.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+
+#include "input/reader.h"
+#include "input/storm.h"
+#include "volume/allwind.h"
+#include "volume/volcast.h"
+#include "volume_netcdf/reorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NullBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+
+// A working directory with one analysis of the given encoding, made once.
+const fs::path& workdir(int iuv) {
+    static fs::path dirs[2];
+    fs::path& dir = dirs[iuv];
+    if (dir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "radarcast-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        radar::StormSettings s;
+        s.imax = 316;
+        s.jmax = 316;
+        s.kmax = 37;
+        s.iuv = iuv;
+        s.coverage_km = 250.0f;
+        radar::write_storm(dir / "050828xyz1230_xy.w", radar::storm_header(s), s);
+        std::ofstream(dir / "infiles") << "050828xyz1230_xy.w\n";
+        std::ofstream(dir / "outfiles") << "050828xyz1230_xy.nc\n";
+    }
+    return dir;
+}
+
+void BM_ReadAnalysis(benchmark::State& state) {
+    const int iuv = static_cast<int>(state.range(0));
+    const fs::path& dir = workdir(iuv);
+    radar::AnalysisGrids grids;
+    NullBuffer null;
+    std::ostream out(&null);
+    for (auto _ : state) {
+        radar::AnalysisFile file = radar::readheader("050828xyz1230_xy.w", dir);
+        const radar::Header& h = file.header();
+        radar::ldpln(file, grids, h.imax(), h.jmax(), h.kmax(), iuv, radar::kVolcastReader, out);
+        benchmark::DoNotOptimize(grids.u.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(dir / "050828xyz1230_xy.w")));
+}
+BENCHMARK(BM_ReadAnalysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Allwind(benchmark::State& state) {
+    const fs::path& dir = workdir(0);
+    radar::AnalysisGrids grids;
+    NullBuffer null;
+    std::ostream out(&null);
+    radar::AnalysisFile file = radar::readheader("050828xyz1230_xy.w", dir);
+    const radar::Header h = file.header();
+    radar::ldpln(file, grids, h.imax(), h.jmax(), h.kmax(), 0, radar::kVolcastReader, out);
+    radar::Grid3 ws, tw, rw;
+    for (auto _ : state) {
+        radar::allwind(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), h.kmax(), grids.u, grids.v, ws, tw, rw);
+        benchmark::DoNotOptimize(tw.data());
+    }
+}
+BENCHMARK(BM_Allwind)->Unit(benchmark::kMillisecond);
+
+void BM_ReorderGrid(benchmark::State& state) {
+    const int n1 = 316, n2 = 316, n3 = 37;
+    std::vector<float> a(static_cast<std::size_t>(n1) * n2 * n3), b(a.size());
+    for (std::size_t p = 0; p < a.size(); ++p) a[p] = static_cast<float>(p % 1000);
+    for (auto _ : state) {
+        radar::u1u2(a.data(), b.data(), n1, n2, n3);
+        benchmark::DoNotOptimize(a.data());
+    }
+}
+BENCHMARK(BM_ReorderGrid)->Unit(benchmark::kMillisecond);
+
+// One whole pass: read, derived winds, composite check, volume product and
+// both display products.
+void BM_VolcastPass(benchmark::State& state) {
+    const fs::path& dir = workdir(static_cast<int>(state.range(0)));
+    NullBuffer null;
+    std::ostream out(&null);
+    std::ostringstream err;
+    for (auto _ : state) {
+        if (radar::run_volcast(dir, out, err) != 0) state.SkipWithError(err.str().c_str());
+    }
+}
+BENCHMARK(BM_VolcastPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
