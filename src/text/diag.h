@@ -33,7 +33,7 @@ template <typename... Values>
 std::string diag_line(std::string_view label, const Values&... values) {
     std::string line(label);
     bool first = true;
-    auto add = [&](const auto& v) {
+    [[maybe_unused]] auto add = [&](const auto& v) {
         if (!line.empty() && !(first && line.back() == ' ')) line += ' ';
         first = false;
         detail::append_value(line, v);

@@ -14,6 +14,19 @@ std::string fit(const std::string& text, int width) {
     return std::string(w - text.size(), ' ') + text;
 }
 
+// As fit(), but the optional zero before the point ("0.5", "-0.5E+00") is
+// left out when only that makes the number fit, as a Fortran runtime does.
+// A number with no digit after the point keeps its zero.
+std::string fit_number(std::string text, int width) {
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t zero = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (text.size() == w + 1 && text.compare(zero, 2, "0.") == 0 && text.size() > zero + 2 &&
+        text[zero + 2] >= '0' && text[zero + 2] <= '9') {
+        text.erase(zero, 1);
+    }
+    return fit(text, width);
+}
+
 // NaN and infinities as a Fortran runtime writes them in a field of `width`.
 std::string non_finite(double value, int width) {
     if (std::isnan(value)) return fit("NaN", width);
@@ -35,8 +48,9 @@ std::string format_i(std::int64_t value, int width, int min_digits) {
 std::string format_f(double value, int width, int decimals) {
     if (!std::isfinite(value)) return non_finite(value, width);
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return fit(buf, width);
+    // '#': Fw.0 still writes the point ("2.").
+    std::snprintf(buf, sizeof buf, "%#.*f", decimals, value);
+    return fit_number(buf, width);
 }
 
 std::string format_e(double value, int width, int digits) {
@@ -65,7 +79,7 @@ std::string format_e(double value, int width, int digits) {
     } else {
         std::snprintf(exp_text, sizeof exp_text, "%c%03d", exponent < 0 ? '-' : '+', magnitude);
     }
-    return fit(out + exp_text, width);
+    return fit_number(out + exp_text, width);
 }
 
 }  // namespace radar

@@ -1,0 +1,52 @@
+// The name lists: 80-character fields read line by line, and a missing list
+// created empty.
+#include "files/list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/errors.h"
+#include "support/workdir.h"
+
+namespace radar {
+namespace {
+
+using radar::testing::TempDir;
+
+TEST(ListFile, FieldsAreCutOrPaddedTo80) {
+    TempDir dir;
+    const std::string long_line = std::string(80, 'a') + "TAIL";
+    dir.write("infiles", "  short  \n" + long_line + "\n\nlast-without-newline");
+    ListFile list(dir / "infiles");
+    EXPECT_EQ(list.next_field(80), "  short" + std::string(73, ' '));
+    EXPECT_EQ(list.next_field(80), std::string(80, 'a'));
+    EXPECT_EQ(list.next_field(80), std::string(80, ' '));
+    EXPECT_EQ(list.next_field(80), "last-without-newline" + std::string(60, ' '));
+    EXPECT_EQ(list.line_number(), 4);
+    EXPECT_EQ(list.next_field(80), std::nullopt);
+    EXPECT_EQ(list.next_field(80), std::nullopt);
+}
+
+TEST(ListFile, MissingListIsCreatedEmpty) {
+    TempDir dir;
+    ListFile list(dir / "outfiles");
+    EXPECT_TRUE(dir.exists("outfiles"));
+    EXPECT_EQ(dir.read("outfiles"), "");
+    EXPECT_EQ(list.next_line(), std::nullopt);
+}
+
+TEST(ListFile, UnusableListIsAnInputErrorNamingIt) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "infiles");
+    try {
+        ListFile list(dir / "infiles");
+        FAIL() << "a directory was accepted as a list";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.file(), (dir / "infiles").string());
+    }
+    EXPECT_THROW(ListFile(dir / "no-such-dir" / "infiles"), InputError);
+}
+
+}  // namespace
+}  // namespace radar
