@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ios::sync_with_stdio(false);
-    return radar::run_volcast(".", std::cout, std::cerr);
+    return radar::run_volcast("", std::cout, std::cerr);
 }

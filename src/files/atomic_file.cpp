@@ -21,13 +21,14 @@ mode_t default_file_mode() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path final_path) : final_(std::move(final_path)) {
+AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name)
+    : final_(std::move(final_path)), name_(name.empty() ? final_.string() : std::move(name)) {
     std::filesystem::path dir = final_.parent_path();
     std::string pattern =
         (dir.empty() ? std::string() : dir.string() + "/") + "." + final_.filename().string() + ".tmp.XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        throw ProductError(final_.string(), std::string("cannot create: ") + std::strerror(errno));
+        throw ProductError(name_, std::string("cannot create: ") + std::strerror(errno));
     }
     // mkstemp makes the file private; the product gets the usual permissions.
     ::fchmod(fd, default_file_mode());
@@ -43,7 +44,7 @@ void AtomicFile::commit() {
     if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
         const int saved = errno;
         abandon();
-        throw ProductError(final_.string(), std::string("cannot rename into place: ") + std::strerror(saved));
+        throw ProductError(name_, std::string("cannot rename into place: ") + std::strerror(saved));
     }
     open_ = false;
 }

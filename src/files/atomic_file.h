@@ -11,8 +11,9 @@ namespace radar {
 class AtomicFile {
 public:
     // Reserves a fresh temporary file beside `final_path`.  Throws
-    // ProductError naming the final path when the directory cannot hold it.
-    explicit AtomicFile(std::filesystem::path final_path);
+    // ProductError naming the output (`name`, the final path by default)
+    // when the directory cannot hold it.
+    explicit AtomicFile(std::filesystem::path final_path, std::string name = {});
     ~AtomicFile();  // removes the temporary unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -27,6 +28,7 @@ public:
 
 private:
     std::filesystem::path final_;
+    std::string name_;
     std::filesystem::path temp_;
     bool open_ = false;
 };

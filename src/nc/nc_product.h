@@ -15,7 +15,7 @@ class NcProduct {
 public:
     // `path` is where the product goes; `name` is how messages call it.
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name)
-        : output_(path), file_(output_.temp_path(), mode, name) {}
+        : output_(path, name), file_(output_.temp_path(), mode, name) {}
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
