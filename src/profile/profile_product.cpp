@@ -17,18 +17,7 @@ namespace {
 
 constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
 
-void put_axis_attributes(NcFile& nc, int varid, const char* units, const char* standard_name, const char* axis) {
-    nc.put_att_text(varid, "UNITS", units);
-    nc.put_att_text(varid, "STANDARD_NAME", standard_name);
-    nc.put_att_text(varid, "AXIS", axis);
-}
 
-void put_field_attributes(NcFile& nc, int varid, const char* units) {
-    nc.put_att_text(varid, "UNITS", units);
-    nc.put_att_float(varid, "valid_range", kValidRange);
-    nc.put_att_float(varid, "valid_min", -900.0f);
-    nc.put_att_float(varid, "valid_max", 900.0f);
-}
 
 // A flight-level variable along radius: its array and its attributes.
 struct TrackVariable {
@@ -90,11 +79,7 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     const auto nk = static_cast<std::size_t>(kmax);
 
     diag(out, "IMAX,JMAX,KMAX = ", imax, jmax, kmax);
-    diag(out, "NF90_FLOAT = ", NC_FLOAT);
-    diag(out, "NF90_NOCLOBBER = ", NC_NOCLOBBER);
-    diag(out, "NF90_NETCDF4 = ", NC_NETCDF4);
-    diag(out, "NF90_CLASSIC_MODEL = ", NC_CLASSIC_MODEL);
-    diag(out, "NF90_FORMAT_CLASSIC = ", NC_FORMAT_CLASSIC);
+    print_netcdf_constants(out, "NF90_FORMAT_CLASSIC = ", NC_FORMAT_CLASSIC);
 
     NcProduct product(r.output, kProfileCreateMode, r.output_name);
     NcFile& nc = product.file();

@@ -2,9 +2,11 @@
 
 #include <netcdf.h>
 
+#include <array>
 #include <cmath>
 
 #include "files/errors.h"
+#include "text/diag.h"
 #include "text/fields.h"
 #include "text/fortran_format.h"
 
@@ -98,6 +100,28 @@ void put_header_attributes(NcFile& nc, const Header& h) {
             case Source::real: nc.put_att_float(NC_GLOBAL, a.name, h.real_n(a.number)); break;
         }
     }
+}
+
+void put_axis_attributes(NcFile& nc, int varid, const char* units, const char* standard_name, const char* axis) {
+    nc.put_att_text(varid, "UNITS", units);
+    nc.put_att_text(varid, "STANDARD_NAME", standard_name);
+    nc.put_att_text(varid, "AXIS", axis);
+}
+
+void put_field_attributes(NcFile& nc, int varid, const char* units) {
+    const std::array<float, 2> valid_range{-900.0f, 900.0f};
+    nc.put_att_text(varid, "UNITS", units);
+    nc.put_att_float(varid, "valid_range", valid_range);
+    nc.put_att_float(varid, "valid_min", -900.0f);
+    nc.put_att_float(varid, "valid_max", 900.0f);
+}
+
+void print_netcdf_constants(std::ostream& out, const char* format_label, int format) {
+    diag(out, "NF90_FLOAT = ", NC_FLOAT);
+    diag(out, "NF90_NOCLOBBER = ", NC_NOCLOBBER);
+    diag(out, "NF90_NETCDF4 = ", NC_NETCDF4);
+    diag(out, "NF90_CLASSIC_MODEL = ", NC_CLASSIC_MODEL);
+    diag(out, format_label, format);
 }
 
 }  // namespace radar

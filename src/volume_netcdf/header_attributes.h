@@ -1,6 +1,7 @@
 #pragma once
 // What the volume and profile products share: the 38 global attributes from
 // the header record, the flight date with its units text, and the time value.
+#include <ostream>
 #include <string>
 
 #include "input/header.h"
@@ -31,5 +32,15 @@ float time_value(const Header& h);
 
 // Puts the 38 header attributes, KEYWORD to EXTRA7, on the file (global).
 void put_header_attributes(NcFile& nc, const Header& h);
+
+// A coordinate variable's UNITS, STANDARD_NAME and AXIS.
+void put_axis_attributes(NcFile& nc, int varid, const char* units, const char* standard_name, const char* axis);
+
+// A field's UNITS, valid_range (-900, 900), valid_min and valid_max.
+void put_field_attributes(NcFile& nc, int varid, const char* units);
+
+// The five library-constant lines that open a product's diagnostics, the
+// last naming the product's format.
+void print_netcdf_constants(std::ostream& out, const char* format_label, int format);
 
 }  // namespace radar

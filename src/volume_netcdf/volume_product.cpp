@@ -14,20 +14,7 @@ namespace radar {
 namespace {
 
 constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
-
-// The attributes of a wind field other than missing_value.
-void put_wind_attributes(NcFile& nc, int varid) {
-    nc.put_att_text(varid, "UNITS", "meters per second");
-    nc.put_att_float(varid, "valid_range", kValidRange);
-    nc.put_att_float(varid, "valid_min", -900.0f);
-    nc.put_att_float(varid, "valid_max", 900.0f);
-}
-
-void put_axis_attributes(NcFile& nc, int varid, const char* units, const char* standard_name, const char* axis) {
-    nc.put_att_text(varid, "UNITS", units);
-    nc.put_att_text(varid, "STANDARD_NAME", standard_name);
-    nc.put_att_text(varid, "AXIS", axis);
-}
+constexpr const char* kWindUnits = "meters per second";
 
 }  // namespace
 
@@ -41,11 +28,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work,
     const auto nk = static_cast<std::size_t>(kmax);
 
     diag(out, "IMAX,JMAX,KMAX = ", imax, jmax, kmax);
-    diag(out, "NF90_FLOAT = ", NC_FLOAT);
-    diag(out, "NF90_NOCLOBBER = ", NC_NOCLOBBER);
-    diag(out, "NF90_NETCDF4 = ", NC_NETCDF4);
-    diag(out, "NF90_CLASSIC_MODEL = ", NC_CLASSIC_MODEL);
-    diag(out, "NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4);
+    print_netcdf_constants(out, "NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4);
 
     // The classic-model flag alone: the classic format, an existing file replaced.
     NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name);
@@ -101,7 +84,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work,
     int u_var = 0, v_var = 0, w_var = 0;
     int st = nc.def_var("U", NC_FLOAT, field_dims, u_var);
     diag(out, "ISTAT,IDIMIDS,IUVARID = ", st, time_dim, level_dim, y_dim, x_dim, u_var);
-    put_wind_attributes(nc, u_var);
+    put_field_attributes(nc, u_var, kWindUnits);
     st = nc.def_var("V", NC_FLOAT, field_dims, v_var);
     diag(out, "ISTAT,IDIMIDS,IVVARID = ", st, time_dim, level_dim, y_dim, x_dim, v_var);
     st = nc.def_var("W", NC_FLOAT, field_dims, w_var);
@@ -119,14 +102,14 @@ VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work,
     diag(out, "ISTAT,IDIMIDS,ITWVARID = ", st, time_dim, level_dim, y_dim, x_dim, tw_var);
     diag(out, "ISTAT,IDIMIDS,IDBZVARID = ", st, time_dim, level_dim, y_dim, x_dim, dbz_var);
 
-    put_wind_attributes(nc, v_var);
-    put_wind_attributes(nc, w_var);
+    put_field_attributes(nc, v_var, kWindUnits);
+    put_field_attributes(nc, w_var, kWindUnits);
     nc.put_att_float(dbz_var, "valid_range", kValidRange);
     nc.put_att_int(dbz_var, "valid_min", -31);
     nc.put_att_int(dbz_var, "valid_max", 100);
-    put_wind_attributes(nc, ws_var);
-    put_wind_attributes(nc, rw_var);
-    put_wind_attributes(nc, tw_var);
+    put_field_attributes(nc, ws_var, kWindUnits);
+    put_field_attributes(nc, rw_var, kWindUnits);
+    put_field_attributes(nc, tw_var, kWindUnits);
     nc.put_att_text(lon_var, "UNITS", "degrees");
     nc.put_att_text(lat_var, "UNITS", "degrees");
     for (int var : {u_var, v_var, w_var, dbz_var, ws_var, rw_var, tw_var}) nc.put_att_float(var, "missing_value", kMissing);

@@ -1,0 +1,83 @@
+#pragma once
+// What the display products must hold, computed here from the analysis and
+// the header alone, in 4-byte arithmetic: the display grid (row latitudes and
+// the longitudes of the northernmost row), the resampling of each row onto
+// that axis, the column maximum and the wind in knots.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "volume_netcdf/analysis_fixture.h"
+
+namespace radar::testing {
+
+using GridValue = std::function<float(int i, int j, int k)>;
+
+class DisplayModel {
+public:
+    explicit DisplayModel(const TestAnalysis& a) : a_(a), h_(a.header) {
+        for (int j = 1; j <= a.jmax(); ++j) lats.push_back(expected_lat(h_, j));
+        for (int i = 1; i <= a.imax(); ++i) lons.push_back(expected_lon(h_, i, a.jmax()));
+    }
+
+    std::vector<float> lats;
+    std::vector<float> lons;
+
+    // The row's own longitude of column i.
+    float column_longitude(int i, int j) const {
+        const float c = std::cos(lats[static_cast<std::size_t>(j - 1)] * 3.14159f / 180.0f) * 111.111f;
+        return ((static_cast<float>(i - 1) + 0.5f) * h_.dx() - h_.x0()) / c + h_.origin_longitude();
+    }
+
+    // The resampled value of column i, row j, level k.  The pair is the first
+    // u in 2..NX with t <= LONS(u); a column beyond LONS(NX) is missing.
+    float remap(const GridValue& grid, int i, int j, int k) const {
+        const int nx = a_.imax();
+        const float t = column_longitude(i, j);
+        auto axis = [&](int n) { return lons[static_cast<std::size_t>(n - 1)]; };
+        auto present_or_missing = [](float v) { return v > -900.0f ? v : -999.9f; };
+        if (nx == 1) return t == axis(1) ? present_or_missing(grid(1, j, k)) : -999.9f;
+        int u = 0;
+        for (int n = 2; n <= nx; ++n) {
+            if (t <= axis(n)) {
+                u = n;
+                break;
+            }
+        }
+        if (u == 0) return -999.9f;
+        const int l = u - 1;
+        if (axis(l) == t) return present_or_missing(grid(l, j, k));
+        if (axis(u) == t) return present_or_missing(grid(u, j, k));
+        const float al = grid(l, j, k), au = grid(u, j, k);
+        if (al > -900.0f && au > -900.0f) return (al * (axis(u) - t) + au * (t - axis(l))) / (axis(u) - axis(l));
+        return -999.9f;
+    }
+
+    // MAXREFLECTIVITY at [j-1][i-1]: the largest resampled value of the
+    // column (missing values take part), truncated toward zero.
+    double max_reflectivity(int i, int j) const {
+        GridValue dbz = [this](int ii, int jj, int kk) { return a_.dbz(ii, jj, kk); };
+        float m = remap(dbz, i, j, 1);
+        for (int k = 2; k <= a_.kmax(); ++k) m = std::max(m, remap(dbz, i, j, k));
+        return static_cast<double>(static_cast<float>(static_cast<int>(m)));
+    }
+
+    // The u and v variables of level k at [j-1][i-1].
+    std::pair<double, double> wind(int i, int j, int k) const {
+        float u = remap([this](int ii, int jj, int kk) { return a_.u(ii, jj, kk); }, i, j, k);
+        float v = remap([this](int ii, int jj, int kk) { return a_.v(ii, jj, kk); }, i, j, k);
+        if (u > -900.0f) {
+            u = u * 1.94384f;
+            v = v * 1.94384f;
+        }
+        if (u < -250.0f) u = u * 0.0f;
+        if (v < -250.0f) v = v * 0.0f;
+        return {static_cast<double>(u), static_cast<double>(v)};
+    }
+
+private:
+    const TestAnalysis& a_;
+    const Header& h_;
+};
+
+}  // namespace radar::testing

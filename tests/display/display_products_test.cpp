@@ -1,0 +1,622 @@
+// The two display products, written by whole volcast passes and read back
+// with the netCDF-C API and ncdump: layout, the display grid, the resampled
+// rows, the column maximum, the wind in knots, the valid time, and the
+// failures that leave no partial file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display_model.h"
+#include "nc/read_back.h"
+
+namespace radar::testing {
+namespace {
+
+const std::filesystem::path kGolden = GOLDEN_DIR;
+
+// An 18-character input name makes volcast write the display products; the
+// identifier is the first 13 characters of the output name.
+const std::string kInput = "180910abc1230_xy.w";
+const std::string kOutput = "180910abc1230_xy.nc";
+const std::string kMaxdbz = "ZEPRAMaxdb_180910abc1230z.nc";
+const std::string kWinds = "ZEPRAWindComponents_180910abc1230z.nc";
+
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// Exact equality including the sign of zero.
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected)) << (actual) << " vs " << (expected)
+
+TestAnalysis display_analysis(int imax, int jmax, int kmax) {
+    TestAnalysis a(imax, jmax, kmax);
+    a.header.text[1] = "180910I1";
+    return a;
+}
+
+std::string u_name(int metres) {
+    char name[16];
+    std::snprintf(name, sizeof name, "u_%05d", metres);
+    return name;
+}
+std::string v_name(int metres) {
+    char name[16];
+    std::snprintf(name, sizeof name, "v_%05d", metres);
+    return name;
+}
+
+// The directory listing expected to hold exactly these names.
+std::string listing_of(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) out += n + "\n";
+    return out;
+}
+
+class DisplayProducts : public ::testing::Test {
+protected:
+    VolcastRun run(const TestAnalysis& a, const std::string& output = kOutput) {
+        return convert(dir, a, kInput, output);
+    }
+    TempDir dir;
+};
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(DisplayProducts, LayoutWithThirtySevenLevelsOrMoreMatchesGolden) {
+    TestAnalysis a = display_analysis(3, 2, 38);
+    a.header.reals[6] = 0.5f;  // dz
+    a.header.reals[9] = 0.0f;  // Z0: level 2 at 0.5 km, level 37 at 18.0 km
+    const VolcastRun r = run(a);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_38_levels.cdl"}, std::pair{kWinds, "winds_38_levels.cdl"}}) {
+        EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
+        const std::string header = ncdump("-h", dir / file);
+        EXPECT_EQ(header, golden(kGolden, golden_name, header)) << file;
+    }
+    // Levels 2 to 37 and nothing else, u before v, named after their heights.
+    NcReader nc(dir / kWinds);
+    std::vector<std::string> names{"time", "lats", "lons"};
+    for (int level = 2; level <= 37; ++level) {
+        const int metres = (level - 1) * 500;
+        names.push_back(u_name(metres));
+        names.push_back(v_name(metres));
+    }
+    EXPECT_EQ(nc.var_names(), names);
+    EXPECT_EQ(nc.attribute(nc.varid("u_00500"), "long_name"),
+              text_att("long_name", "east-west wind component at    500 meters"));
+    EXPECT_EQ(nc.attribute(nc.varid("v_01000"), "long_name"),
+              text_att("long_name", "north-south wind component at   1000 meters"));
+    EXPECT_EQ(nc.attribute(nc.varid("u_18000"), "long_name"),
+              text_att("long_name", "east-west wind component at  18000 meters"));
+}
+
+TEST_F(DisplayProducts, LayoutWithFewerLevelsMatchesGolden) {
+    const VolcastRun r = run(display_analysis(3, 2, 4));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_4_levels.cdl"}, std::pair{kWinds, "winds_4_levels.cdl"}}) {
+        EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
+        const std::string header = ncdump("-h", dir / file);
+        EXPECT_EQ(header, golden(kGolden, golden_name, header)) << file;
+    }
+}
+
+TEST_F(DisplayProducts, SingleLevelGivesNoWindVariables) {
+    const VolcastRun r = run(display_analysis(3, 2, 1));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(NcReader(dir / kWinds).var_names(), (std::vector<std::string>{"time", "lats", "lons"}));
+    EXPECT_EQ(NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY").size(), 6u);
+}
+
+// Without display products the valid time is not computed either: an
+// output name without an hour is no error then.
+TEST_F(DisplayProducts, ShortInputNameWritesNeitherFile) {
+    TestAnalysis a = display_analysis(3, 2, 2);
+    a.write(dir / "180910abc1230_x.w");  // 17 characters
+    const VolcastRun r = run_volcast_in(dir, {"180910abc1230_x.w"}, {"180910abcxxxx_xy.nc"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.listing(), listing_of({"180910abc1230_x.w", "180910abcxxxx_xy.nc", "fort.81", "infiles", "outfiles"}));
+    EXPECT_TRUE(printed(r.out, "YYYY = ").empty());
+}
+
+// The display lines after the volume product, in order.
+TEST_F(DisplayProducts, DiagnosticLinesInOrder) {
+    const VolcastRun r = run(display_analysis(3, 2, 2));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines{"PUT_VAR includeincomposite, ISTAT = 0",
+                                   "0",
+                                   "IXDIMID,IYDIMID,ITDIMID = 2 1 0",
+                                   "WRITECHAR = seconds since 2018-09-10 00:00:00 00:00",
+                                   "YYYY = 2018-09-10 12:30:00",
+                                   "IYEAR,IMONTH,IDAY,IHR,IMIN = 2018 9 10 12 30",
+                                   "SECS,DSECS = 45000 1536582600",
+                                   "PUTIDBZVARID,ISTAT = 0",
+                                   "ENDDEF,ISTAT = 0",
+                                   "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = 1507204864 45900 45000 46800 1 3",
+                                   "ZEPRA DBZ TT(1) - 1536582600",
+                                   "PUTDBZ,ISTAT = 0",
+                                   "0",
+                                   "IXDIMID,IYDIMID,ITDIMID = 2 1 0",
+                                   "WRITECHAR = seconds since 2018-09-10 00:00:00 00:00"};
+    for (int n = 1; n <= 11; ++n) lines.push_back(std::to_string(n) + " ISTAT = 0");
+    for (const char* line : {"ENDDEF,ISTAT = 0", "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = 1507204864 45900 45000 46800 1 3",
+                             "ZEPRA WINDS TT(1) - 1536582600", "PUTDBZ,ISTAT = 0"}) {
+        lines.emplace_back(line);
+    }
+    expect_printed_lines(r.out, lines);
+    EXPECT_TRUE(r.out.ends_with("PUTDBZ,ISTAT = 0\n"));
+}
+
+// A display file that cannot be put in place is abandoned alone: the other
+// is written, the error names the file, and no temporary is left.
+TEST_F(DisplayProducts, FailureOfOneDisplayFileLeavesTheOther) {
+    std::filesystem::create_directory(dir / kMaxdbz);
+    const VolcastRun r = run(display_analysis(3, 2, 3));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kMaxdbz), std::string::npos) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / kMaxdbz));
+    EXPECT_EQ(NcReader(dir / kWinds).var_names().size(), 7u);
+    EXPECT_EQ(dir.listing(), listing_of({kInput, kOutput, kMaxdbz, kWinds, "fort.81", "infiles", "outfiles"}));
+}
+
+// ---------------------------------------------------------------- values
+
+struct GridCase {
+    const char* name;
+    int imax, jmax, kmax;
+    float lat0, dx, dy, x0, y0;
+    float lon0 = -88.25f;
+};
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayValues : public ::testing::TestWithParam<GridCase> {};
+
+// Every value of both files, bit for bit, against the resampling computed
+// here; the grids cover origins inside and east of the grid, both
+// hemispheres, a single column, and scattered missing points.
+TEST_P(DisplayValues, MatchTheResampledGrid) {
+    const GridCase& c = GetParam();
+    TempDir dir;
+    TestAnalysis a = display_analysis(c.imax, c.jmax, c.kmax);
+    a.header.reals[2] = c.lat0;
+    a.header.reals[4] = c.dx;
+    a.header.reals[5] = c.dy;
+    a.header.reals[7] = c.x0;
+    a.header.reals[8] = c.y0;
+    a.header.reals[3] = c.lon0;
+    a.header.reals[6] = 0.5f;
+    a.header.reals[9] = 0.5f;
+    for (int k = 1; k <= c.kmax; ++k) {
+        for (int j = 1; j <= c.jmax; ++j) {
+            for (int i = 1; i <= c.imax; ++i) {
+                if ((i + 2 * j + 3 * k) % 7 == 0) a.set_missing(i, j, k);
+            }
+        }
+    }
+    const VolcastRun r = convert(dir, a, kInput, kOutput);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const DisplayModel m(a);
+
+    NcReader dbz(dir / kMaxdbz);
+    NcReader winds(dir / kWinds);
+    for (NcReader* nc : {&dbz, &winds}) {
+        const auto lats = nc->doubles("lats");
+        const auto lons = nc->doubles("lons");
+        ASSERT_EQ(lats.size(), m.lats.size());
+        ASSERT_EQ(lons.size(), m.lons.size());
+        for (std::size_t j = 0; j < lats.size(); ++j) EXPECT_SAME_DOUBLE(lats[j], static_cast<double>(m.lats[j]));
+        for (std::size_t i = 0; i < lons.size(); ++i) EXPECT_SAME_DOUBLE(lons[i], static_cast<double>(m.lons[i]));
+    }
+    // The axis is the volume product's LONGITUDE of the northernmost row.
+    const auto longitude = NcReader(dir / kOutput).floats("LONGITUDE");
+    for (int i = 1; i <= c.imax; ++i) {
+        EXPECT_EQ(longitude[static_cast<std::size_t>((c.jmax - 1) + c.jmax * (i - 1))], m.lons[static_cast<std::size_t>(i - 1)]);
+    }
+
+    const auto maxima = dbz.doubles("MAXREFLECTIVITY");
+    ASSERT_EQ(maxima.size(), static_cast<std::size_t>(c.imax * c.jmax));
+    for (int j = 1; j <= c.jmax; ++j) {
+        for (int i = 1; i <= c.imax; ++i) {
+            SCOPED_TRACE(::testing::Message() << "i=" << i << " j=" << j);
+            EXPECT_SAME_DOUBLE(maxima[static_cast<std::size_t>((i - 1) + c.imax * (j - 1))], m.max_reflectivity(i, j));
+        }
+    }
+    for (int k = 2; k <= std::min(c.kmax, 37); ++k) {
+        const int metres = static_cast<int>(std::lround(1000.0f * expected_z(a.header, k)));
+        const auto u = winds.doubles(u_name(metres));
+        const auto v = winds.doubles(v_name(metres));
+        ASSERT_EQ(u.size(), static_cast<std::size_t>(c.imax * c.jmax));
+        for (int j = 1; j <= c.jmax; ++j) {
+            for (int i = 1; i <= c.imax; ++i) {
+                SCOPED_TRACE(::testing::Message() << "i=" << i << " j=" << j << " k=" << k);
+                const auto [eu, ev] = m.wind(i, j, k);
+                const auto p = static_cast<std::size_t>((i - 1) + c.imax * (j - 1));
+                EXPECT_SAME_DOUBLE(u[p], eu);
+                EXPECT_SAME_DOUBLE(v[p], ev);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, DisplayValues,
+                         ::testing::Values(GridCase{"NorthOriginInside", 6, 5, 3, 26.5f, 2.0f, 25.0f, 5.0f, 40.0f},
+                                           GridCase{"NorthUnevenSpacing", 5, 4, 2, 18.25f, 1.7f, 2.3f, 3.1f, 2.9f},
+                                           GridCase{"SouthOfTheEquator", 6, 5, 3, -15.0f, 2.0f, 25.0f, 5.0f, 40.0f},
+                                           GridCase{"OriginEastOfTheGrid", 6, 4, 2, 30.0f, 2.0f, 30.0f, 20.0f, 50.0f},
+                                           GridCase{"HighLatitude", 7, 6, 2, 60.0f, 3.0f, 50.0f, 7.5f, 200.0f},
+                                           GridCase{"SingleColumnOffTheOrigin", 1, 4, 2, 26.5f, 2.0f, 25.0f, 3.0f, 40.0f},
+                                           GridCase{"ThirtyEightLevels", 3, 3, 38, 26.5f, 2.0f, 25.0f, 3.0f, 30.0f},
+                                           GridCase{"ManyRows", 5, 120, 2, 21.0f, 9.1f, 2.3f, 20.0f, 150.0f, 0.0f},
+                                           // Columns running west: the axis decreases.
+                                           GridCase{"WestwardColumns", 5, 4, 2, 26.5f, -2.0f, 30.0f, -5.0f, 60.0f},
+                                           // Rows running south: row JMAX is the southernmost.
+                                           GridCase{"SouthwardRows", 5, 4, 2, 26.5f, 2.0f, -30.0f, 5.0f, -60.0f}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Storage reused from one analysis to the next carries nothing over: a
+// smaller analysis after a larger one, and a larger one after it.
+TEST_F(DisplayProducts, EachAnalysisOfARunStandsAlone) {
+    TestAnalysis big = display_analysis(6, 5, 4);
+    big.header.reals[5] = 30.0f;
+    TestAnalysis small = display_analysis(3, 2, 3);
+    small.header.reals[2] = -12.0f;
+    small.header.reals[5] = 40.0f;
+    for (int i = 1; i <= 3; ++i) small.at(i, 1, 2).u = -3.0f * static_cast<float>(i);
+    TestAnalysis last = display_analysis(4, 6, 2);
+    last.header.reals[7] = 9.0f;
+    const std::vector<const TestAnalysis*> analyses{&big, &small, &last};
+    const std::vector<std::string> inputs{"180910big1230_xy.w", "180910sml1230_xy.w", "180910lst1230_xy.w"};
+    const std::vector<std::string> outputs{"180910big1230.nc", "180910sml1230.nc", "180910lst1230.nc"};
+    for (std::size_t n = 0; n < 3; ++n) analyses[n]->write(dir / inputs[n]);
+    ASSERT_EQ(run_volcast_in(dir, inputs, outputs).status, 0);
+    for (std::size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(outputs[n]);
+        const TestAnalysis& a = *analyses[n];
+        const DisplayModel m(a);
+        NcReader volume(dir / outputs[n]);
+        const auto U = volume.floats("U");
+        ASSERT_EQ(U.size(), static_cast<std::size_t>(a.imax() * a.jmax() * a.kmax()));
+        for (int i = 1; i <= a.imax(); ++i) {
+            for (int j = 1; j <= a.jmax(); ++j) {
+                for (int k = 1; k <= a.kmax(); ++k) {
+                    EXPECT_EQ(U[static_cast<std::size_t>((k - 1) + a.kmax() * ((j - 1) + a.jmax() * (i - 1)))], a.u(i, j, k));
+                }
+            }
+        }
+        const std::string id = outputs[n].substr(0, 13);
+        const auto maxima = NcReader(dir / ("ZEPRAMaxdb_" + id + "z.nc")).doubles("MAXREFLECTIVITY");
+        NcReader winds(dir / ("ZEPRAWindComponents_" + id + "z.nc"));
+        ASSERT_EQ(maxima.size(), static_cast<std::size_t>(a.imax() * a.jmax()));
+        for (int k = 2; k <= a.kmax(); ++k) {
+            const int metres = static_cast<int>(std::lround(1000.0f * expected_z(a.header, k)));
+            const auto u = winds.doubles(u_name(metres));
+            for (int j = 1; j <= a.jmax(); ++j) {
+                for (int i = 1; i <= a.imax(); ++i) {
+                    const auto p = static_cast<std::size_t>((i - 1) + a.imax() * (j - 1));
+                    EXPECT_SAME_DOUBLE(u[p], m.wind(i, j, k).first);
+                    if (k == 2) {
+                        EXPECT_SAME_DOUBLE(maxima[p], m.max_reflectivity(i, j));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The resampling cases, each seen in the products at a chosen point.  The
+// grid's origin lies on column 3, so that column's longitude is the same in
+// every row and falls exactly on an axis value.
+TEST_F(DisplayProducts, ResamplingCasesInTheWindFile) {
+    TestAnalysis a = display_analysis(5, 3, 3);
+    a.header.reals[2] = 26.5f;
+    a.header.reals[4] = 2.0f;   // dx
+    a.header.reals[5] = 40.0f;  // dy
+    a.header.reals[7] = 5.0f;   // X0: x(3) = 0
+    a.header.reals[8] = 60.0f;
+    a.header.reals[6] = 0.5f;
+    a.header.reals[9] = 0.5f;   // levels at 1.0 and 1.5 km are written
+    a.set_missing(3, 1, 2);     // exact hit on a missing value, row 1 level 2
+    a.set_missing(5, 1, 3);     // one missing neighbour for column 5, row 1 level 3
+    a.set_missing(2, 3, 2);     // a missing value on the northernmost row
+    // Level 3 holds twice the u of level 2: the same pair and weights serve
+    // every level, so the resampled values double exactly.
+    for (int j = 1; j <= 3; ++j) {
+        for (int i = 1; i <= 5; ++i) a.at(i, j, 3).u = 2.0f * a.at(i, j, 2).u;
+    }
+    ASSERT_EQ(run(a).status, 0);
+    const DisplayModel m(a);
+    NcReader nc(dir / kWinds);
+    const auto u2 = nc.doubles("u_01000"), u3 = nc.doubles("u_01500");
+    auto at = [](const std::vector<double>& f, int i, int j) { return f[static_cast<std::size_t>((i - 1) + 5 * (j - 1))]; };
+
+    // Row JMAX is copied: its longitudes are the axis.
+    for (int i = 1; i <= 5; ++i) {
+        if (i == 2) continue;
+        EXPECT_SAME_DOUBLE(at(u2, i, 3), static_cast<double>(a.u(i, 3, 2) * 1.94384f)) << i;
+    }
+    EXPECT_SAME_DOUBLE(at(u2, 2, 3), -0.0);
+    // Column 3 falls on the axis in every row: row 1 copies its own value,
+    // and its missing value at level 2 stays missing although both
+    // neighbours are present.
+    ASSERT_EQ(m.column_longitude(3, 1), m.lons[2]);
+    EXPECT_SAME_DOUBLE(at(u2, 3, 1), -0.0);
+    EXPECT_SAME_DOUBLE(at(u3, 3, 1), static_cast<double>(a.u(3, 1, 3) * 1.94384f));
+    ASSERT_GT(a.u(2, 1, 2), -900.0f);
+    ASSERT_GT(a.u(4, 1, 2), -900.0f);
+    // Column 5 of row 1 lies between the axis values of columns 4 and 5:
+    // interpolated at level 2, missing at level 3 where column 5 is missing.
+    const float t = m.column_longitude(5, 1);
+    ASSERT_GT(t, m.lons[3]);
+    ASSERT_LT(t, m.lons[4]);
+    const float l4 = m.lons[3], l5 = m.lons[4];
+    const float expected = (a.u(4, 1, 2) * (l5 - t) + a.u(5, 1, 2) * (t - l4)) / (l5 - l4);
+    EXPECT_SAME_DOUBLE(at(u2, 5, 1), static_cast<double>(expected * 1.94384f));
+    EXPECT_SAME_DOUBLE(at(u3, 5, 1), -0.0);
+    // Shared weights: level 3 is exactly twice level 2 wherever both are present.
+    int doubled = 0;
+    for (int j = 1; j <= 3; ++j) {
+        for (int i = 1; i <= 5; ++i) {
+            if (at(u2, i, j) == 0.0 || at(u3, i, j) == 0.0) continue;
+            EXPECT_EQ(at(u3, i, j), 2.0 * at(u2, i, j)) << i << ',' << j;
+            ++doubled;
+        }
+    }
+    EXPECT_GE(doubled, 10);
+}
+
+// South of the equator the southern rows lie farther from it than row JMAX:
+// their first column falls below LONS(1) and is extrapolated from columns 1
+// and 2, their last column falls beyond LONS(NX) and is missing.
+TEST_F(DisplayProducts, ExtrapolatedBelowTheAxisAndMissingBeyondIt) {
+    TestAnalysis a = display_analysis(4, 3, 2);
+    a.header.reals[2] = -20.0f;
+    a.header.reals[4] = 2.0f;
+    a.header.reals[5] = 50.0f;
+    a.header.reals[7] = 4.0f;
+    a.header.reals[8] = 75.0f;
+    ASSERT_EQ(run(a).status, 0);
+    const DisplayModel m(a);
+    const float t1 = m.column_longitude(1, 1);
+    ASSERT_LT(t1, m.lons[0]);
+    ASSERT_GT(m.column_longitude(4, 1), m.lons[3]);
+    NcReader nc(dir / kWinds);
+    const auto u = nc.doubles(u_name(static_cast<int>(std::lround(1000.0f * expected_z(a.header, 2)))));
+    const float expected = (a.u(1, 1, 2) * (m.lons[1] - t1) + a.u(2, 1, 2) * (t1 - m.lons[0])) / (m.lons[1] - m.lons[0]);
+    EXPECT_SAME_DOUBLE(u[0], static_cast<double>(expected * 1.94384f));
+    EXPECT_SAME_DOUBLE(u[3], -0.0);
+    const auto maxima = NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY");
+    EXPECT_EQ(maxima[3], -999.0);
+    EXPECT_GT(maxima[0], 0.0);
+}
+
+TEST_F(DisplayProducts, AllMissingGridStaysMissing) {
+    TestAnalysis a = display_analysis(4, 3, 3);
+    for (int k = 1; k <= 3; ++k) {
+        for (int j = 1; j <= 3; ++j) {
+            for (int i = 1; i <= 4; ++i) a.set_missing(i, j, k);
+        }
+    }
+    ASSERT_EQ(run(a).status, 0);
+    for (double v : NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY")) EXPECT_EQ(v, -999.0);
+    NcReader nc(dir / kWinds);
+    for (const auto& name : nc.var_names()) {
+        if (name == "time" || name == "lats" || name == "lons") continue;
+        for (double v : nc.doubles(name)) EXPECT_SAME_DOUBLE(v, -0.0) << name;
+    }
+}
+
+// The column maximum on the northernmost row (copied unchanged): every level
+// counts, the lowest included; truncation toward zero; a column without
+// any present value holds -999.
+TEST_F(DisplayProducts, MaximumReflectivityIsTruncatedTowardZero) {
+    TestAnalysis a = display_analysis(5, 2, 2);
+    const int tenths[5][2] = {{457, 100}, {-123, -200}, {-5, -9}, {0, 0}, {-3000, 250}};
+    for (int i = 1; i <= 5; ++i) {
+        for (int k = 1; k <= 2; ++k) a.set_dbz_tenths(i, 2, k, tenths[i - 1][k - 1]);
+    }
+    a.set_missing(4, 2, 1);
+    a.set_missing(4, 2, 2);
+    a.set_missing(1, 2, 2);  // 45.7 at the lowest level is the only present value
+    ASSERT_EQ(run(a).status, 0);
+    const auto maxima = NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY");
+    const double row2[5] = {45.0, -12.0, 0.0, -999.0, 25.0};
+    for (int i = 1; i <= 5; ++i) EXPECT_SAME_DOUBLE(maxima[static_cast<std::size_t>(5 + i - 1)], row2[i - 1]) << i;
+}
+
+// Knots where u is present, as the 4-byte product; below -250 stored as a
+// (negative) zero; -250 itself kept.  A u of -950 passes the reader but is
+// not present for the display: then v keeps its value in m/s.
+TEST_F(DisplayProducts, WindInKnotsAndTheClipAtMinus250) {
+    TestAnalysis a = display_analysis(6, 2, 2);
+    float u_at_limit = -250.0f / 1.94384f;
+    for (int n = 0; n < 8 && u_at_limit * 1.94384f != -250.0f; ++n) u_at_limit = std::nextafter(u_at_limit, -200.0f);
+    ASSERT_EQ(u_at_limit * 1.94384f, -250.0f);
+    const float u[6] = {10.0f, -20.0f, -130.0f, -950.0f, -950.0f, u_at_limit};
+    const float v[6] = {-20.0f, 10.0f, 5.0f, -250.0f, -250.5f, 0.25f};
+    for (int i = 1; i <= 6; ++i) {
+        a.at(i, 2, 2).u = u[i - 1];
+        a.at(i, 2, 2).v = v[i - 1];
+    }
+    ASSERT_EQ(run(a).status, 0);
+    NcReader nc(dir / kWinds);
+    const std::string level = u_name(static_cast<int>(std::lround(1000.0f * expected_z(a.header, 2))));
+    const auto uk = nc.doubles(level);
+    const auto vk = nc.doubles("v" + level.substr(1));
+    const double want_u[6] = {19.438400268554688, -38.876800537109375, -0.0, -0.0, -0.0, -250.0};
+    const double want_v[6] = {-38.876800537109375, 19.438400268554688, static_cast<double>(5.0f * 1.94384f), -250.0, -0.0,
+                              static_cast<double>(0.25f * 1.94384f)};
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_SAME_DOUBLE(uk[static_cast<std::size_t>(6 + i - 1)], want_u[i - 1]) << i;
+        EXPECT_SAME_DOUBLE(vk[static_cast<std::size_t>(6 + i - 1)], want_v[i - 1]) << i;
+    }
+}
+
+// h(L) = 1000 * z(L) in 4-byte arithmetic, rounded half away from zero.
+TEST_F(DisplayProducts, LevelNameFromAHalfMetreProductRoundsAway) {
+    TestAnalysis a = display_analysis(2, 2, 2);
+    a.header.reals[9] = 0.0f;     // Z0
+    a.header.reals[6] = 2.5005f;  // dz: level 2 at 2.5005 km
+    ASSERT_EQ(1000.0f * expected_z(a.header, 2), 2500.5f);
+    ASSERT_EQ(run(a).status, 0);
+    NcReader nc(dir / kWinds);
+    EXPECT_EQ(nc.var_names(), (std::vector<std::string>{"time", "lats", "lons", "u_02501", "v_02501"}));
+    EXPECT_EQ(nc.attribute(nc.varid("u_02501"), "long_name"), text_att("long_name", "east-west wind component at   2501 meters"));
+}
+
+// ---------------------------------------------------------------- valid time
+
+TEST_F(DisplayProducts, TimeHoldsTheExactValidTime) {
+    const VolcastRun r = run(display_analysis(3, 2, 2));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& file : {kMaxdbz, kWinds}) {
+        NcReader nc(dir / file);
+        EXPECT_EQ(nc.var_type("time"), NC_DOUBLE);
+        EXPECT_SAME_DOUBLE(nc.doubles("time")[0], 1536582600.0);
+        EXPECT_EQ(nc.attribute(nc.varid("time"), "time_origin"), text_att("time_origin", "2018-09-10 12:30:00"));
+        EXPECT_EQ(nc.attribute(NC_GLOBAL, "time_origin"), text_att("time_origin", "2018-09-10 12:30:00"));
+    }
+    EXPECT_EQ(printed(r.out, "ZEPRA DBZ TT(1) - "), std::vector<std::string>{"1536582600.0"});
+    EXPECT_EQ(printed(r.out, "ZEPRA WINDS TT(1) - "), std::vector<std::string>{"1536582600.0"});
+    EXPECT_NE(r.out.find("\nYYYY = 2018-09-10 12:30:00\n"), std::string::npos);
+}
+
+struct ValidTimeCase {
+    const char* name;
+    std::string output;      // the output name; its first 13 characters are the identifier
+    std::string fltname;
+    std::string parameters;  // empty: no settings file
+    std::string text;
+    double dsecs;
+};
+void PrintTo(const ValidTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayValidTime : public ::testing::TestWithParam<ValidTimeCase> {};
+
+TEST_P(DisplayValidTime, NumberFromTheFlightDateTextFromTheIdentifier) {
+    const ValidTimeCase& c = GetParam();
+    TempDir dir;
+    TestAnalysis a = display_analysis(2, 2, 2);
+    a.header.text[1] = c.fltname;
+    if (!c.parameters.empty()) dir.write("parameters.txt", c.parameters);
+    const VolcastRun r = convert(dir, a, kInput, c.output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The identifier: the first 13 characters of the name, blank-padded.
+    const std::string id = (c.output + std::string(13, ' ')).substr(0, 13);
+    NcReader nc(dir / ("ZEPRAWindComponents_" + id + "z.nc"));
+    EXPECT_SAME_DOUBLE(nc.doubles("time")[0], c.dsecs);
+    EXPECT_EQ(nc.attribute(NC_GLOBAL, "time_origin"), text_att("time_origin", c.text));
+    NcReader maxdbz(dir / ("ZEPRAMaxdb_" + id + "z.nc"));
+    EXPECT_SAME_DOUBLE(maxdbz.doubles("time")[0], c.dsecs);
+}
+
+constexpr double kDay = 86400.0;
+constexpr double k20180910 = 1536537600.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayValidTime,
+    ::testing::Values(
+        ValidTimeCase{"HourAndMinute", "180910abc1230_xy.nc", "180910I1", "", "2018-09-10 12:30:00", k20180910 + 45000.0},
+        // Blanks in characters 10 to 13 read as 0 and stay blanks in the text.
+        ValidTimeCase{"BlankHourAndMinute", "180910abc    _xy.nc", "180910I1", "", "2018-09-10   :  :00", k20180910},
+        ValidTimeCase{"BlankMinuteDigit", "180910abc 7 5_xy.nc", "180910I1", "", "2018-09-10  7: 5:00",
+                      k20180910 + 7 * 3600.0 + 5 * 60.0},
+        // A name shorter than the identifier is padded with blanks.
+        ValidTimeCase{"ShortOutputName", "1809.nc", "180910I1", "", "2018-09-.n   :  :00", k20180910},
+        // The text always says 20YY; the number follows the flight date.
+        ValidTimeCase{"CenturyOfTheText", "990101abc1200_xy.nc", "180910I1", "", "2099-01-01 12:00:00", k20180910 + 43200.0},
+        ValidTimeCase{"FlightDateFromTheSettings", "180910abc1230_xy.nc", "180910I1", "2018 9 11\n", "2018-09-10 12:30:00",
+                      k20180910 + kDay + 45000.0},
+        // A two-digit year of the settings gets the century rule of FLTNAME.
+        ValidTimeCase{"TwoDigitSettingsYear", "180910abc1230_xy.nc", "050828I1", "18 9 12\n", "2018-09-10 12:30:00",
+                      k20180910 + 2 * kDay + 45000.0},
+        ValidTimeCase{"TwoDigitSettingsYearLastCentury", "180910abc0000_xy.nc", "180910I1", "99 12 31\n",
+                      "2018-09-10 00:00:00", 946598400.0},
+        ValidTimeCase{"FourDigitSettingsYearKept", "180910abc0000_xy.nc", "180910I1", "1999 12 31\n",
+                      "2018-09-10 00:00:00", 946598400.0},
+        // Nothing checks the hour: 25 simply adds its seconds.
+        ValidTimeCase{"HourBeyondTheDay", "180910abc2500_xy.nc", "180910I1", "", "2018-09-10 25:00:00",
+                      k20180910 + 25 * 3600.0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DisplayValidTimeSettings, FlightYearAttributeKeepsTheValueAsRead) {
+    TempDir dir;
+    dir.write("parameters.txt", "18 9 12\n");
+    ASSERT_EQ(convert(dir, display_analysis(2, 2, 2), kInput, kOutput).status, 0);
+    NcReader nc(dir / kOutput);
+    EXPECT_EQ(nc.attribute(NC_GLOBAL, "FLIGHT YEAR"), int_att("FLIGHT YEAR", 18));
+    // The volume product's units keep the FLTNAME date.
+    EXPECT_EQ(nc.attribute(nc.varid("time"), "UNITS").text, "seconds since 2018-09-10 00:00:00 00:00");
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(DisplayProducts, BadHourStopsTheRunWithoutAPartialDisplayFile) {
+    for (const std::string output : {"180910abc1x30_xy.nc", "180910abc12.5_xy.nc"}) {
+        SCOPED_TRACE(output);
+        TempDir d;
+        TestAnalysis a = display_analysis(2, 2, 2);
+        a.write(d / kInput);
+        a.write(d / "second_analysis.w");
+        const VolcastRun r = run_volcast_in(d, {kInput, "second_analysis.w"}, {output, "second.nc"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(output), std::string::npos) << r.err;
+        // The volume product is complete; no display file, no temporary, and
+        // the next pair is not converted.
+        EXPECT_EQ(NcReader(d / output).floats("U").size(), 8u);
+        EXPECT_EQ(d.listing(), listing_of({kInput, output, "fort.81", "infiles", "outfiles", "second_analysis.w"}));
+    }
+}
+
+struct HeightCase {
+    const char* name;
+    float z0, dz;
+};
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayLevelHeight : public ::testing::TestWithParam<HeightCase> {};
+
+// A level whose height in metres cannot be written in five digits refuses
+// the wind file; the maximum-reflectivity file is still written.
+TEST_P(DisplayLevelHeight, OutsideTheNameRangeRefusesTheWindFile) {
+    TempDir dir;
+    TestAnalysis a = display_analysis(2, 2, 3);
+    a.header.reals[9] = GetParam().z0;
+    a.header.reals[6] = GetParam().dz;
+    a.write(dir / kInput);
+    a.write(dir / "second_analysis.w");
+    const VolcastRun r = run_volcast_in(dir, {kInput, "second_analysis.w"}, {kOutput, "second.nc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kWinds), std::string::npos) << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY").size(), 4u);
+    // The run goes on with the next pair.
+    EXPECT_TRUE(dir.exists("second.nc"));
+    EXPECT_EQ(dir.listing(),
+              listing_of({kInput, kOutput, kMaxdbz, "fort.81", "infiles", "outfiles", "second.nc", "second_analysis.w"}));
+}
+
+// Levels above 37 are not written, so their heights need no name.
+TEST_F(DisplayProducts, HeightsAboveTheWrittenLevelsDoNotMatter) {
+    TestAnalysis a = display_analysis(2, 2, 38);
+    a.header.reals[9] = 0.0f;
+    a.header.reals[6] = 2.75f;  // level 37 at 99 km, level 38 at 101.75 km
+    const VolcastRun r = run(a);
+    ASSERT_EQ(r.status, 0) << r.err;
+    NcReader nc(dir / kWinds);
+    EXPECT_EQ(nc.var_names().size(), 75u);
+    EXPECT_EQ(nc.var_names().back(), "v_99000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, DisplayLevelHeight,
+                         ::testing::Values(HeightCase{"Above99999", 0.0f, 50.0f},       // level 3 at 100 km
+                                           HeightCase{"Negative", -1.5f, 0.5f},          // level 2 at -1.0 km
+                                           HeightCase{"RoundsTo100000", 0.0f, 99.9996f}),  // 99999.6 m
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace radar::testing

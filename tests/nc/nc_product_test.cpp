@@ -1,0 +1,181 @@
+// The netCDF handle and the atomic product: values and exact attribute
+// lengths come back as written; a failing call throws with the library's
+// message and the product's name, removes the temporary and leaves an
+// existing file of the final name as it was.
+#include "nc/nc_product.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "files/errors.h"
+#include "nc/read_back.h"
+#include "support/workdir.h"
+
+namespace radar::testing {
+namespace {
+
+class NcProductTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(NcProductTest, CommittedProductHoldsWhatWasWritten) {
+    {
+        NcProduct product(dir / "p.nc", NC_CLASSIC_MODEL, "p.nc");
+        NcFile& nc = product.file();
+        EXPECT_EQ(nc.create_status(), NC_NOERR);
+        int dim = -1, var = -1;
+        EXPECT_EQ(nc.def_dim("x", 3, dim), NC_NOERR);
+        EXPECT_EQ(nc.def_var("v", NC_FLOAT, {dim}, var), NC_NOERR);
+        EXPECT_EQ(nc.put_att_text(var, "UNITS", "km"), NC_NOERR);
+        EXPECT_EQ(nc.put_att_float(var, "valid_range", std::array<float, 2>{-900.0f, 900.0f}), NC_NOERR);
+        EXPECT_EQ(nc.put_att_int(NC_GLOBAL, "COUNT", 7), NC_NOERR);
+        EXPECT_EQ(nc.enddef(), NC_NOERR);
+        const float values[3] = {1.5f, -999.9f, 0.1f};
+        EXPECT_EQ(nc.put_vara_float(var, {0}, {3}, values), NC_NOERR);
+        // Not under its final name until committed.
+        EXPECT_FALSE(dir.exists("p.nc"));
+        EXPECT_EQ(product.close_and_commit(), NC_NOERR);
+    }
+    EXPECT_EQ(dir.listing(), "p.nc\n");
+    // The usual permissions of a new file, not those of a private temporary.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto perms = std::filesystem::status(dir / "p.nc").permissions();
+    EXPECT_EQ(static_cast<unsigned>(perms) & 0777u, 0666u & ~static_cast<unsigned>(mask));
+    EXPECT_EQ(ncdump("-k", dir / "p.nc"), "classic\n");
+    NcReader nc(dir / "p.nc");
+    EXPECT_EQ(nc.floats("v"), (std::vector<float>{1.5f, -999.9f, 0.1f}));
+    EXPECT_EQ(nc.attribute(nc.varid("v"), "UNITS"), text_att("UNITS", "km"));  // two characters, no null
+    EXPECT_EQ(nc.attribute(nc.varid("v"), "valid_range").numbers, (std::vector<double>{-900.0, 900.0}));
+    EXPECT_EQ(nc.attribute(NC_GLOBAL, "COUNT"), int_att("COUNT", 7));
+}
+
+TEST_F(NcProductTest, NetCdf4ModeWritesDoublesFromFloats) {
+    {
+        NcProduct product(dir / "d.nc", NC_NETCDF4, "d.nc");
+        NcFile& nc = product.file();
+        int dim = -1, var = -1, tvar = -1;
+        nc.def_dim("n", 2, dim);
+        nc.def_var("d", NC_DOUBLE, {dim}, var);
+        nc.def_var("t", NC_DOUBLE, {dim}, tvar);
+        nc.enddef();
+        const float f[2] = {0.1f, -0.0f};
+        nc.put_vara_float(var, {0}, {2}, f);
+        const double d[2] = {1536582600.0, 0.25};
+        nc.put_vara_double(tvar, {0}, {2}, d);
+        product.close_and_commit();
+    }
+    EXPECT_EQ(ncdump("-k", dir / "d.nc"), "netCDF-4\n");
+    NcReader nc(dir / "d.nc");
+    const auto d = nc.doubles("d");
+    EXPECT_EQ(d[0], static_cast<double>(0.1f));
+    EXPECT_TRUE(std::signbit(d[1]));
+    EXPECT_EQ(nc.doubles("t"), (std::vector<double>{1536582600.0, 0.25}));
+}
+
+// An operation the library refuses, and what must remain afterwards.
+struct FailureCase {
+    const char* name;
+    std::string message;  // the library's message
+    std::string operation;
+    void (*fail)(NcFile&);
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class NcProductFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(NcProductFailure, ThrowsRemovesTheTemporaryAndKeepsTheOldFile) {
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    dir.write("out.nc", "the previous product\n");
+    try {
+        NcProduct product(dir / "out.nc", NC_CLASSIC_MODEL, "out.nc");
+        c.fail(product.file());
+        product.close_and_commit();
+        ADD_FAILURE() << "no exception";
+    } catch (const ProductError& e) {
+        EXPECT_EQ(e.file(), "out.nc");
+        const std::string what = e.what();
+        EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        EXPECT_NE(what.find(c.operation), std::string::npos) << what;
+    }
+    EXPECT_EQ(dir.read("out.nc"), "the previous product\n");
+    EXPECT_EQ(dir.listing(), "out.nc\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NcProductFailure,
+    ::testing::Values(
+        FailureCase{"DimensionNameInUse", nc_strerror(NC_ENAMEINUSE), "x",
+                    [](NcFile& nc) {
+                        int d = -1;
+                        nc.def_dim("x", 2, d);
+                        nc.def_dim("x", 3, d);
+                    }},
+        FailureCase{"NameStartingWithAnApostrophe", nc_strerror(NC_EBADNAME), "'AVERAGE' HEADING",
+                    [](NcFile& nc) { nc.put_att_float(NC_GLOBAL, "'AVERAGE' HEADING", 1.0f); }},
+        FailureCase{"VariableOverAnUnknownDimension", nc_strerror(NC_EBADDIM), "v",
+                    [](NcFile& nc) {
+                        int v = -1;
+                        nc.def_var("v", NC_FLOAT, {7}, v);
+                    }},
+        FailureCase{"WriteBeyondTheShape", nc_strerror(NC_EEDGE), "v",
+                    [](NcFile& nc) {
+                        int d = -1, v = -1;
+                        nc.def_dim("x", 2, d);
+                        nc.def_var("v", NC_FLOAT, {d}, v);
+                        nc.enddef();
+                        const float values[3] = {1, 2, 3};
+                        nc.put_vara_float(v, {0}, {3}, values);
+                    }},
+        FailureCase{"WriteInDefineMode", nc_strerror(NC_EINDEFINE), "v",
+                    [](NcFile& nc) {
+                        int d = -1, v = -1;
+                        nc.def_dim("x", 1, d);
+                        nc.def_var("v", NC_INT, {d}, v);
+                        const int value = 1;
+                        nc.put_vara_int(v, {0}, {1}, &value);
+                    }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(NcProductTest, AbandonedWithoutCommitLeavesNothing) {
+    dir.write("keep.nc", "old\n");
+    {
+        NcProduct product(dir / "keep.nc", NC_NETCDF4, "keep.nc");
+        int d = -1;
+        product.file().def_dim("x", 1, d);
+    }
+    EXPECT_EQ(dir.read("keep.nc"), "old\n");
+    EXPECT_EQ(dir.listing(), "keep.nc\n");
+}
+
+TEST_F(NcProductTest, DirectoryThatDoesNotExistIsAProductError) {
+    const auto target = dir / "missing" / "p.nc";
+    try {
+        NcProduct product(target, NC_CLASSIC_MODEL, "missing/p.nc");
+        ADD_FAILURE() << "no exception";
+    } catch (const ProductError& e) {
+        EXPECT_NE(std::string(e.file()).find("missing/p.nc"), std::string::npos) << e.file();
+    }
+    EXPECT_EQ(dir.listing(), "");
+}
+
+TEST_F(NcProductTest, FailedCreateNamesTheProduct) {
+    try {
+        NcFile nc(dir / "missing" / "f.nc", NC_CLASSIC_MODEL, "f.nc");
+        ADD_FAILURE() << "no exception";
+    } catch (const ProductError& e) {
+        EXPECT_EQ(e.file(), "f.nc");
+        EXPECT_NE(std::string(e.what()).find("create"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace radar::testing
