@@ -1,7 +1,5 @@
 #include "nc/nc_file.h"
 
-#include <netcdf.h>
-
 #include <string>
 #include <vector>
 
@@ -9,33 +7,76 @@
 
 namespace radar {
 
+std::size_t NcVar::size() const {
+    std::size_t n = 1;
+    for (std::size_t len : shape) n *= len;
+    return n;
+}
+
 NcFile::NcFile(const std::filesystem::path& path, int mode, std::string product) : product_(std::move(product)) {
     create_status_ = check(nc_create(path.c_str(), mode, &ncid_), "create");
     open_ = true;
 }
 
-NcFile::~NcFile() {
-    if (open_) nc_abort(ncid_);
+NcFile NcFile::open_for_reading(const std::filesystem::path& path, std::string name) {
+    NcFile f;
+    f.product_ = std::move(name);
+    f.reading_ = true;
+    f.check(nc_open(path.c_str(), NC_NOWRITE, &f.ncid_), "open");
+    f.open_ = true;
+    return f;
 }
 
-int NcFile::check(int status, std::string_view operation) {
+NcFile::NcFile(NcFile&& other) noexcept
+    : product_(std::move(other.product_)),
+      ncid_(other.ncid_),
+      create_status_(other.create_status_),
+      open_(other.open_),
+      reading_(other.reading_) {
+    other.open_ = false;
+}
+
+NcFile::~NcFile() {
+    if (!open_) return;
+    if (reading_) {
+        nc_close(ncid_);
+    } else {
+        nc_abort(ncid_);
+    }
+}
+
+int NcFile::check(int status, std::string_view operation) const {
     if (status != NC_NOERR) {
-        throw ProductError(product_, std::string(operation) + ": " + nc_strerror(status) + " (status " +
-                                         std::to_string(status) + ")");
+        const std::string what =
+            std::string(operation) + ": " + nc_strerror(status) + " (status " + std::to_string(status) + ")";
+        if (reading_) throw InputError(product_, what);
+        throw ProductError(product_, what);
     }
     return status;
 }
+
+std::string NcFile::var_label(int varid) const {
+    if (varid == NC_GLOBAL) return "the file";
+    char name[NC_MAX_NAME + 1] = {};
+    if (nc_inq_varname(ncid_, varid, name) != NC_NOERR) return "variable #" + std::to_string(varid);
+    return std::string("variable ") + name;
+}
+
+// Writing.
 
 int NcFile::def_dim(std::string_view name, std::size_t length, int& dimid) {
     const std::string n(name);
     return check(nc_def_dim(ncid_, n.c_str(), length, &dimid), "define dimension " + n);
 }
 
-int NcFile::def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid) {
+int NcFile::def_var(std::string_view name, int type, std::span<const int> dimids, int& varid) {
     const std::string n(name);
-    const std::vector<int> dims(dimids);
-    return check(nc_def_var(ncid_, n.c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid),
+    return check(nc_def_var(ncid_, n.c_str(), type, static_cast<int>(dimids.size()), dimids.data(), &varid),
                  "define variable " + n);
+}
+
+int NcFile::def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid) {
+    return def_var(name, type, std::span<const int>(dimids.begin(), dimids.size()), varid);
 }
 
 int NcFile::put_att_text(int varid, std::string_view name, std::string_view value) {
@@ -62,37 +103,178 @@ int NcFile::put_att_float(int varid, std::string_view name, float value) {
     return put_att_float(varid, name, std::span<const float>(&value, 1));
 }
 
-int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
-
-namespace {
-std::string var_name(int ncid, int varid) {
-    char name[NC_MAX_NAME + 1] = {};
-    if (nc_inq_varname(ncid, varid, name) != NC_NOERR) return "#" + std::to_string(varid);
-    return name;
+int NcFile::put_att_double(int varid, std::string_view name, std::span<const double> values) {
+    const std::string n(name);
+    return check(nc_put_att_double(ncid_, varid, n.c_str(), NC_DOUBLE, values.size(), values.data()),
+                 "put attribute " + n);
 }
-}  // namespace
+
+int NcFile::put_att_double(int varid, std::string_view name, double value) {
+    return put_att_double(varid, name, std::span<const double>(&value, 1));
+}
+
+int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
 
 int NcFile::put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                            const float* values) {
     return check(nc_put_vara_float(ncid_, varid, std::data(start), std::data(count), values),
-                 "write variable " + var_name(ncid_, varid));
+                 "write " + var_label(varid));
 }
 
 int NcFile::put_vara_int(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                          const int* values) {
     return check(nc_put_vara_int(ncid_, varid, std::data(start), std::data(count), values),
-                 "write variable " + var_name(ncid_, varid));
+                 "write " + var_label(varid));
 }
 
 int NcFile::put_vara_double(int varid, std::initializer_list<std::size_t> start,
                             std::initializer_list<std::size_t> count, const double* values) {
     return check(nc_put_vara_double(ncid_, varid, std::data(start), std::data(count), values),
-                 "write variable " + var_name(ncid_, varid));
+                 "write " + var_label(varid));
 }
 
 int NcFile::close() {
     open_ = false;
     return check(nc_close(ncid_), "close");
+}
+
+// Reading.
+
+int NcFile::format() const {
+    int f = 0;
+    check(nc_inq_format(ncid_, &f), "inquire format");
+    return f;
+}
+
+int NcFile::ndims() const {
+    int n = 0;
+    check(nc_inq_ndims(ncid_, &n), "inquire dimensions");
+    return n;
+}
+
+int NcFile::nvars() const {
+    int n = 0;
+    check(nc_inq_nvars(ncid_, &n), "inquire variables");
+    return n;
+}
+
+NcDim NcFile::dim(int dimid) const {
+    NcDim d;
+    d.id = dimid;
+    char name[NC_MAX_NAME + 1] = {};
+    check(nc_inq_dim(ncid_, dimid, name, &d.length), "inquire dimension #" + std::to_string(dimid));
+    d.name = name;
+    int nunlimited = 0;
+    check(nc_inq_unlimdims(ncid_, &nunlimited, nullptr), "inquire unlimited dimensions");
+    if (nunlimited > 0) {
+        std::vector<int> ids(static_cast<std::size_t>(nunlimited));
+        check(nc_inq_unlimdims(ncid_, &nunlimited, ids.data()), "inquire unlimited dimensions");
+        for (int id : ids) d.unlimited = d.unlimited || id == dimid;
+    }
+    return d;
+}
+
+std::vector<NcDim> NcFile::dims() const {
+    std::vector<NcDim> all;
+    for (int id = 0; id < ndims(); ++id) all.push_back(dim(id));
+    return all;
+}
+
+std::optional<int> NcFile::find_var(std::string_view name) const {
+    int id = -1;
+    if (nc_inq_varid(ncid_, std::string(name).c_str(), &id) != NC_NOERR) return std::nullopt;
+    return id;
+}
+
+NcVar NcFile::var(int varid) const {
+    NcVar v;
+    v.id = varid;
+    char name[NC_MAX_NAME + 1] = {};
+    int ndims = 0;
+    check(nc_inq_var(ncid_, varid, name, &v.type, &ndims, nullptr, &v.natts),
+          "inquire variable #" + std::to_string(varid));
+    v.name = name;
+    v.dimids.resize(static_cast<std::size_t>(ndims));
+    check(nc_inq_vardimid(ncid_, varid, v.dimids.data()), "inquire dimensions of variable " + v.name);
+    for (int d : v.dimids) v.shape.push_back(dim(d).length);
+    return v;
+}
+
+NcVar NcFile::var(std::string_view name) const {
+    const auto id = find_var(name);
+    if (!id) check(NC_ENOTVAR, "find variable " + std::string(name));
+    return var(*id);
+}
+
+std::vector<NcVar> NcFile::vars() const {
+    std::vector<NcVar> all;
+    for (int id = 0; id < nvars(); ++id) all.push_back(var(id));
+    return all;
+}
+
+std::vector<NcAtt> NcFile::atts(int varid) const {
+    int n = 0;
+    check(nc_inq_varnatts(ncid_, varid, &n), "inquire attributes of " + var_label(varid));
+    std::vector<NcAtt> all;
+    for (int number = 0; number < n; ++number) {
+        char name[NC_MAX_NAME + 1] = {};
+        check(nc_inq_attname(ncid_, varid, number, name), "inquire attributes of " + var_label(varid));
+        NcAtt a;
+        a.name = name;
+        check(nc_inq_att(ncid_, varid, name, &a.type, &a.length), "inquire attribute " + a.name);
+        all.push_back(std::move(a));
+    }
+    return all;
+}
+
+std::optional<NcAtt> NcFile::find_att(int varid, std::string_view name) const {
+    NcAtt a;
+    a.name = std::string(name);
+    if (nc_inq_att(ncid_, varid, a.name.c_str(), &a.type, &a.length) != NC_NOERR) return std::nullopt;
+    return a;
+}
+
+std::string NcFile::att_text(int varid, std::string_view name) const {
+    const std::string n(name);
+    std::size_t length = 0;
+    check(nc_inq_attlen(ncid_, varid, n.c_str(), &length), "read attribute " + n + " of " + var_label(varid));
+    std::string text(length, '\0');
+    check(nc_get_att_text(ncid_, varid, n.c_str(), text.data()), "read attribute " + n + " of " + var_label(varid));
+    return text;
+}
+
+std::vector<double> NcFile::att_numbers(int varid, std::string_view name) const {
+    const std::string n(name);
+    std::size_t length = 0;
+    check(nc_inq_attlen(ncid_, varid, n.c_str(), &length), "read attribute " + n + " of " + var_label(varid));
+    std::vector<double> values(length);
+    check(nc_get_att_double(ncid_, varid, n.c_str(), values.data()), "read attribute " + n + " of " + var_label(varid));
+    return values;
+}
+
+namespace {
+// nc_get_var fills the whole variable: the buffer must hold exactly that.
+void check_buffer(const NcVar& v, std::size_t buffer, const std::string& file) {
+    if (buffer != v.size()) {
+        throw InputError(file, "read variable " + v.name + ": a buffer of " + std::to_string(buffer) +
+                                   " values for " + std::to_string(v.size()));
+    }
+}
+}  // namespace
+
+void NcFile::get_var(int varid, std::span<float> values) const {
+    check_buffer(var(varid), values.size(), product_);
+    check(nc_get_var_float(ncid_, varid, values.data()), "read " + var_label(varid));
+}
+
+void NcFile::get_var(int varid, std::span<double> values) const {
+    check_buffer(var(varid), values.size(), product_);
+    check(nc_get_var_double(ncid_, varid, values.data()), "read " + var_label(varid));
+}
+
+void NcFile::get_var(int varid, std::span<int> values) const {
+    check_buffer(var(varid), values.size(), product_);
+    check(nc_get_var_int(ncid_, varid, values.data()), "read " + var_label(varid));
 }
 
 }  // namespace radar

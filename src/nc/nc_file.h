@@ -1,37 +1,75 @@
 #pragma once
-// One handle over the netCDF-C API.  The file is closed on every path (an
-// unfinished file is aborted).  Every call is checked: a failure throws
-// ProductError naming the product, the operation and the library's message;
-// a call that returns gives the library's status code, so diagnostic lines
-// can show it.
+// One handle over the netCDF-C API, for the files the programs write and for
+// the products they read back (CF copies, pictures).  The file is closed on
+// every path (an unfinished new file is aborted).  Every call is checked: a
+// failure throws a FileError naming the file, the operation and the
+// library's message (ProductError for a file being written, InputError for
+// one being read); a call that returns gives the library's status code, so
+// diagnostic lines can show it.
+#include <netcdf.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace radar {
+
+struct NcDim {
+    int id = -1;
+    std::string name;
+    std::size_t length = 0;
+    bool unlimited = false;
+};
+
+struct NcVar {
+    int id = -1;
+    std::string name;
+    nc_type type = NC_NAT;
+    std::vector<int> dimids;          // slowest first
+    std::vector<std::size_t> shape;   // the dimensions' lengths, slowest first
+    int natts = 0;
+    std::size_t size() const;         // number of values
+};
+
+struct NcAtt {
+    std::string name;
+    nc_type type = NC_NAT;
+    std::size_t length = 0;
+};
 
 class NcFile {
 public:
     // Creates `path` with the mode flags `mode` (nc_create).  `product` names
     // the product in error messages (its final name, not a temporary one).
     NcFile(const std::filesystem::path& path, int mode, std::string product);
+    // Opens an existing file for reading; `name` is how messages call it.
+    static NcFile open_for_reading(const std::filesystem::path& path, std::string name);
     ~NcFile();
+    NcFile(NcFile&& other) noexcept;
+    NcFile& operator=(NcFile&&) = delete;
     NcFile(const NcFile&) = delete;
     NcFile& operator=(const NcFile&) = delete;
 
     int ncid() const { return ncid_; }
     int create_status() const { return create_status_; }
+    const std::string& name() const { return product_; }
 
+    // Writing.
     int def_dim(std::string_view name, std::size_t length, int& dimid);
     int def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid);
+    int def_var(std::string_view name, int type, std::span<const int> dimids, int& varid);
     int put_att_text(int varid, std::string_view name, std::string_view value);
     int put_att_int(int varid, std::string_view name, std::span<const int> values);
     int put_att_int(int varid, std::string_view name, int value);
     int put_att_float(int varid, std::string_view name, std::span<const float> values);
     int put_att_float(int varid, std::string_view name, float value);
+    int put_att_double(int varid, std::string_view name, std::span<const double> values);
+    int put_att_double(int varid, std::string_view name, double value);
     int enddef();
     int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                        const float* values);
@@ -41,12 +79,35 @@ public:
                         std::initializer_list<std::size_t> count, const double* values);
     int close();
 
+    // Reading.
+    int format() const;
+    int ndims() const;
+    int nvars() const;
+    NcDim dim(int dimid) const;
+    std::vector<NcDim> dims() const;
+    std::optional<int> find_var(std::string_view name) const;
+    NcVar var(int varid) const;
+    NcVar var(std::string_view name) const;  // throws when there is no such variable
+    std::vector<NcVar> vars() const;
+    // Attributes of a variable, NC_GLOBAL for the file's, in stored order.
+    std::vector<NcAtt> atts(int varid) const;
+    std::optional<NcAtt> find_att(int varid, std::string_view name) const;
+    std::string att_text(int varid, std::string_view name) const;
+    std::vector<double> att_numbers(int varid, std::string_view name) const;  // any numeric type, exactly
+    // Whole variables, converted by the library to the requested type.
+    void get_var(int varid, std::span<float> values) const;
+    void get_var(int varid, std::span<double> values) const;
+    void get_var(int varid, std::span<int> values) const;
+
 private:
-    int check(int status, std::string_view operation);
+    NcFile() = default;
+    int check(int status, std::string_view operation) const;
+    std::string var_label(int varid) const;
     std::string product_;
     int ncid_ = -1;
     int create_status_ = 0;
     bool open_ = false;
+    bool reading_ = false;
 };
 
 }  // namespace radar

@@ -179,3 +179,70 @@ TEST_F(NcProductTest, FailedCreateNamesTheProduct) {
 
 }  // namespace
 }  // namespace radar::testing
+
+namespace radar::testing {
+namespace {
+
+// The reading side, against a file made with ncgen (an independent writer).
+TEST(NcFileReading, SeesDimensionsVariablesAttributesAndValues) {
+    TempDir dir;
+    dir.write("in.cdl",
+              "netcdf in {\n"
+              "dimensions:\n  time = UNLIMITED ; x = 3 ;\n"
+              "variables:\n  float v(time, x) ;\n    v:units = \"m s-1\" ;\n    v:valid_range = -900.f, 900.f ;\n"
+              "  int n ;\n"
+              "// global attributes:\n  :KOUNT = 24 ;\n"
+              "data:\n  v = 1.5, -999.9, 0.25 ;\n  n = 7 ;\n}\n");
+    int status = 0;
+    run_command("ncgen -o " + quoted(dir / "in.nc") + " " + quoted(dir / "in.cdl") + " 2>&1", status);
+    ASSERT_EQ(status, 0);
+
+    const NcFile nc = NcFile::open_for_reading(dir / "in.nc", "in.nc");
+    EXPECT_EQ(nc.format(), NC_FORMAT_CLASSIC);
+    const auto dims = nc.dims();
+    ASSERT_EQ(dims.size(), 2u);
+    EXPECT_EQ(dims[0].name, "time");
+    EXPECT_TRUE(dims[0].unlimited);
+    EXPECT_EQ(dims[0].length, 1u);
+    EXPECT_FALSE(dims[1].unlimited);
+    const NcVar v = nc.var("v");
+    EXPECT_EQ(v.type, NC_FLOAT);
+    EXPECT_EQ(v.shape, (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(nc.att_text(v.id, "units"), "m s-1");
+    EXPECT_EQ(nc.att_numbers(v.id, "valid_range"), (std::vector<double>{-900.0, 900.0}));
+    EXPECT_EQ(nc.att_numbers(NC_GLOBAL, "KOUNT"), (std::vector<double>{24.0}));
+    ASSERT_EQ(nc.atts(NC_GLOBAL).size(), 1u);
+    EXPECT_EQ(nc.atts(NC_GLOBAL)[0].type, NC_INT);
+    EXPECT_FALSE(nc.find_att(v.id, "missing_value"));
+    EXPECT_FALSE(nc.find_var("u"));
+    std::vector<float> values(v.size());
+    nc.get_var(v.id, values);
+    EXPECT_EQ(values, (std::vector<float>{1.5f, -999.9f, 0.25f}));
+    // A buffer of the wrong size is refused, never overrun.
+    std::vector<float> small(2);
+    EXPECT_THROW(nc.get_var(v.id, small), InputError);
+}
+
+TEST(NcFileReading, FailuresAreInputErrorsNamingTheFile) {
+    TempDir dir;
+    dir.write("not.nc", "plain text\n");
+    for (const char* name : {"missing.nc", "not.nc"}) {
+        try {
+            NcFile::open_for_reading(dir / name, name);
+            ADD_FAILURE() << name << " opened";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.file(), name);
+            EXPECT_NE(std::string(e.what()).find("open: "), std::string::npos) << e.what();
+        }
+    }
+    TempDir other;
+    other.write("a.cdl", "netcdf a {\ndimensions:\n  x = 1 ;\nvariables:\n  float v(x) ;\n}\n");
+    int status = 0;
+    run_command("ncgen -o " + quoted(other / "a.nc") + " " + quoted(other / "a.cdl") + " 2>&1", status);
+    const NcFile nc = NcFile::open_for_reading(other / "a.nc", "a.nc");
+    EXPECT_THROW(nc.var("nothing"), InputError);
+    EXPECT_THROW(nc.att_text(NC_GLOBAL, "title"), InputError);
+}
+
+}  // namespace
+}  // namespace radar::testing
