@@ -9,11 +9,11 @@
 #include <sstream>
 #include <streambuf>
 
-#include "input/reader.h"
-#include "input/storm.h"
+#include "analysis/reader.h"
+#include "stormgen/storm.h"
 #include "volume/allwind.h"
 #include "volume/volcast.h"
-#include "volume_netcdf/reorder.h"
+#include "grid/reorder.h"
 
 namespace {
 

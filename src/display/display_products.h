@@ -11,10 +11,10 @@
 
 #include "files/errors.h"
 
-#include "input/grid.h"
-#include "input/header.h"
-#include "volume_netcdf/coordinates.h"
-#include "volume_netcdf/volume_product.h"
+#include "grid/grid.h"
+#include "analysis/header.h"
+#include "grid/coordinates.h"
+#include "volume/volume_product.h"
 
 namespace radar {
 

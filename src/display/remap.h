@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "input/grid.h"
-#include "input/header.h"
-#include "volume_netcdf/coordinates.h"
+#include "grid/grid.h"
+#include "analysis/header.h"
+#include "grid/coordinates.h"
 
 namespace radar {
 

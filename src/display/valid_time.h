@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "volume_netcdf/header_attributes.h"
+#include "product/header_attributes.h"
 
 namespace radar {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "files/errors.h"
-#include "input/grid.h"
+#include "grid/grid.h"
 #include "text/list_directed.h"
 
 namespace radar {

@@ -4,9 +4,9 @@
 
 #include "files/errors.h"
 #include "files/list_file.h"
-#include "input/grid.h"
-#include "input/listing.h"
-#include "input/reader.h"
+#include "grid/grid.h"
+#include "run/listing.h"
+#include "analysis/reader.h"
 #include "profile/flight_track.h"
 #include "profile/profile_product.h"
 #include "text/diag.h"

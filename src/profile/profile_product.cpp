@@ -8,8 +8,8 @@
 #include "files/errors.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
-#include "volume_netcdf/header_attributes.h"
-#include "volume_netcdf/reorder.h"
+#include "product/header_attributes.h"
+#include "grid/reorder.h"
 
 namespace radar {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "input/grid.h"
-#include "input/header.h"
+#include "grid/grid.h"
+#include "analysis/header.h"
 #include "profile/flight_track.h"
 
 namespace radar {

@@ -3,7 +3,7 @@
 // clockwise about the origin) and radial wind (positive outward), in 4-byte
 // arithmetic.  At the origin itself tangential and radial wind are undefined
 // and stored as missing.
-#include "input/grid.h"
+#include "grid/grid.h"
 
 namespace radar {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "input/header.h"
+#include "analysis/header.h"
 
 namespace radar {
 

@@ -5,9 +5,9 @@
 
 #include "files/errors.h"
 #include "files/list_file.h"
-#include "input/grid.h"
-#include "input/listing.h"
-#include "input/reader.h"
+#include "grid/grid.h"
+#include "run/listing.h"
+#include "analysis/reader.h"
 #include "text/diag.h"
 #include "text/fields.h"
 #include "volume/allwind.h"

@@ -6,7 +6,7 @@
 
 #include "display/display_products.h"
 #include "files/errors.h"
-#include "volume_netcdf/volume_product.h"
+#include "volume/volume_product.h"
 
 namespace radar {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "volume_netcdf/analysis_fixture.h"
+#include "support/analysis_fixture.h"
 
 namespace radar::testing {
 

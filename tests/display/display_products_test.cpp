@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/display_model.h"
-#include "nc/read_back.h"
+#include "display_model.h"
+#include "support/nc_read_back.h"
 
 namespace radar::testing {
 namespace {

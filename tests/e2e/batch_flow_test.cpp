@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "input/storm.h"
+#include "stormgen/storm.h"
 #include "support/workdir.h"
 
 namespace radar {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/reader.h"
+#include "analysis/reader.h"
 #include "support/workdir.h"
 
 namespace radar {

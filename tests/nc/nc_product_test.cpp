@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files/errors.h"
-#include "nc/read_back.h"
+#include "support/nc_read_back.h"
 #include "support/workdir.h"
 
 namespace radar::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "input/listing.h"
-#include "nc/read_back.h"
+#include "run/listing.h"
+#include "support/nc_read_back.h"
 #include "profile_fixture.h"
 #include "text/fortran_format.h"
 

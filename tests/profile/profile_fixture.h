@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "input/grid.h"
-#include "input/header.h"
-#include "input/writer.h"
+#include "grid/grid.h"
+#include "analysis/header.h"
+#include "stormgen/analysis_writer.h"
 #include "profile/flight_track.h"
 #include "profile/legcast.h"
 #include "support/known_analysis.h"

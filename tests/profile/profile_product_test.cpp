@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "nc/read_back.h"
+#include "support/nc_read_back.h"
 #include "profile_fixture.h"
 
 namespace radar::testing {

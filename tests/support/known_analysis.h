@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "input/grid.h"
-#include "input/header.h"
-#include "input/writer.h"
+#include "grid/grid.h"
+#include "analysis/header.h"
+#include "stormgen/analysis_writer.h"
 #include "text/fields.h"
 
 namespace radar::testing {

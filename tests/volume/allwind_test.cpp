@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "input/grid.h"
+#include "grid/grid.h"
 
 namespace radar {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/errors.h"
-#include "input/header.h"
+#include "analysis/header.h"
 #include "support/workdir.h"
 #include "text/fields.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "input/header.h"
-#include "input/storm.h"
-#include "input/writer.h"
+#include "analysis/header.h"
+#include "stormgen/storm.h"
+#include "stormgen/analysis_writer.h"
 #include "support/workdir.h"
 #include "text/fields.h"
 

@@ -1,0 +1,88 @@
+#pragma once
+// The analysis file reader shared by both converters: `readheader` opens the
+// file and reads the header record, `ldpln` reads every plane record into
+// the grids u, v, w and dbz.
+//
+// Record framing: a 4-byte little-endian byte count, the body, the same count
+// again.  A body longer than what is taken from it is skipped to its end; a
+// shorter one, an end of file or a broken frame stops the run (InputError).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "grid/grid.h"
+#include "analysis/header.h"
+
+namespace radar {
+
+// IUV: the plane encoding named by the keyword.
+inline constexpr int kWindEncoding = 0;  // five 16-bit integers per column
+inline constexpr int kRuvEncoding = 1;   // three reals, a 16-bit reflectivity, a real
+
+// Bytes of one grid column in a plane record.
+inline constexpr int plane_column_bytes(int iuv) { return iuv == kWindEncoding ? 10 : 18; }
+
+// How the two converters' readers differ.
+struct ReaderVariant {
+    bool print_diagnostics;  // volcast prints "INSIDE LDPLNW" and the sizes
+    bool positive_zero_w;    // legcast adds 0.0 to every stored w
+};
+inline constexpr ReaderVariant kVolcastReader{true, false};
+inline constexpr ReaderVariant kLegcastReader{false, true};
+
+class AnalysisFile {
+public:
+    AnalysisFile(AnalysisFile&&) noexcept = default;
+    AnalysisFile& operator=(AnalysisFile&&) noexcept = default;
+    ~AnalysisFile() = default;
+
+    const Header& header() const { return header_; }
+    Header& header() { return header_; }
+    const std::string& name() const { return name_; }
+
+private:
+    friend AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir);
+    friend void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kmax, int iuv,
+                      const ReaderVariant& variant, std::ostream& out);
+    AnalysisFile() = default;
+
+    // Reads the next record's body, at least `needed` bytes of it, into
+    // `body`; the rest of the body and the trailing count are skipped.
+    // `row` and `level` name the plane record in messages (0: the header).
+    void read_record(std::vector<unsigned char>& body, std::size_t needed, int row, int level);
+
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::vector<char> io_buffer_;
+    std::string name_;
+    std::uint64_t size_ = 0;
+    std::uint64_t offset_ = 0;
+    Header header_;
+};
+
+// Opens the analysis file `name` (the trimmed list field; relative names are
+// taken in `dir`) and reads its header.
+AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir = ".");
+
+// Reads the KMAX x JMAX plane records, levels outermost, into the grids
+// (resized to the analysis; storage is kept between analyses).  The sizes
+// must each be at least 1 and the file long enough for all its planes: both
+// are checked against the file size before the grids are sized.
+void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kmax, int iuv,
+           const ReaderVariant& variant, std::ostream& out);
+
+// The decoding of one grid column, exposed for tests.
+struct DecodedPoint {
+    float u, v, w, dbz;
+};
+DecodedPoint decode_wind_column(std::int16_t direction, std::int16_t speed, std::int16_t vertical,
+                                std::int16_t reflectivity, bool positive_zero_w);
+DecodedPoint decode_ruv_column(float u, float v, float w, std::int16_t reflectivity, bool positive_zero_w);
+
+}  // namespace radar

@@ -1,0 +1,156 @@
+// Broken analysis files: every one stops the reader with an InputError that
+// names the file, and none of them makes it size the grids.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/analysis_bytes.h"
+#include "files/errors.h"
+
+namespace radar {
+namespace {
+
+using radar::testing::frame;
+using radar::testing::header_record;
+using radar::testing::le32;
+using radar::testing::sized_header;
+using radar::testing::TempDir;
+
+constexpr const char* kName = "050828I1_xy_rel.w";
+
+// A WIND plane body of `columns` groups.
+std::string wind_body(int columns) {
+    return encode_wind_row(std::vector<WindGroup>(static_cast<std::size_t>(columns), WindGroup{0, 100, 50, 300, 0}));
+}
+
+std::string valid_header_body(int imax, int jmax, int kmax) { return encode_header(sized_header("WIND", imax, jmax, kmax)); }
+
+struct BrokenFile {
+    const char* what;
+    std::string bytes;
+    const char* message;  // a piece of the error text
+};
+
+// Reads the file as volcast does and returns the error (or fails the test).
+// The grids must not have been sized when the error comes.
+std::string read_error(const std::string& bytes) {
+    TempDir dir;
+    dir.write(kName, bytes);
+    AnalysisGrids grids;
+    try {
+        AnalysisFile f = readheader(kName, dir.path());
+        std::ostringstream out;
+        ldpln(f, grids, f.header().imax(), f.header().jmax(), f.header().kmax(), kWindEncoding, kVolcastReader, out);
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.file(), kName);
+        return error_line("volcast", e);
+    }
+    ADD_FAILURE() << "no error";
+    return "";
+}
+
+TEST(ReaderFraming, HeaderRecordErrors) {
+    const std::string body = valid_header_body(1, 1, 1);
+    const BrokenFile cases[] = {
+        {"empty file", "", "end of file"},
+        {"only part of the count", std::string("\x00\x01", 2), "end of file"},
+        {"truncated header body", le32(256) + body.substr(0, 100), "end of file"},
+        {"header body too short", frame(200, body.substr(0, 200), 200), "200"},
+        {"negative count", le32(-256) + body + le32(-256), "-256"},
+        {"closing count differs", frame(256, body, 255), "255"},
+        {"no closing count", le32(256) + body, "end of file"},
+        {"count beyond the file", le32(100000) + body + le32(100000), "end of file"},
+    };
+    for (const auto& c : cases) {
+        const std::string err = read_error(c.bytes);
+        EXPECT_EQ(err.rfind(std::string("volcast: ") + kName + ": ", 0), 0u) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(ReaderFraming, PlaneRecordErrors) {
+    // Two rows of two WIND columns: 20 bytes each.
+    const std::string head = header_record(sized_header("WIND", 2, 2, 1));
+    const std::string good = frame(20, wind_body(2), 20);
+    const BrokenFile cases[] = {
+        // The second record is long enough that the file holds two planes.
+        {"first plane short", frame(19, wind_body(2).substr(0, 19), 19) + frame(40, wind_body(4), 40), "19"},
+        {"end of file after a long first plane", frame(60, wind_body(6), 60), "end of file"},
+        {"negative count", good + le32(-20) + wind_body(2) + le32(-20) + std::string(20, '\0'), "-20"},
+        {"closing count differs", good + frame(20, wind_body(2), 21), "21"},
+        {"count beyond the file", good + le32(1 << 30) + wind_body(2) + le32(1 << 30), "end of file"},
+        {"last plane cut by one byte", good + good.substr(0, good.size() - 1), "too short"},
+        {"one plane of two", good, "too short"},
+    };
+    for (const auto& c : cases) {
+        const std::string err = read_error(head + c.bytes);
+        EXPECT_EQ(err.rfind(std::string("volcast: ") + kName + ": ", 0), 0u) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    }
+}
+
+// Sizes below 1 stop the run, even when the file has planes to spare.
+TEST(ReaderFraming, SizesBelowOne) {
+    const int sizes[][3] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {-1, 1, 1}, {1, -5, 1}, {1, 1, -2}, {0, 0, 0}};
+    std::string planes;
+    for (int n = 0; n < 4; ++n) planes += frame(10, wind_body(1), 10);
+    for (const auto& s : sizes) {
+        const std::string err = read_error(header_record(sized_header("WIND", s[0], s[1], s[2])) + planes);
+        EXPECT_EQ(err.rfind(std::string("volcast: ") + kName + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find("at least 1"), std::string::npos) << err;
+    }
+}
+
+// Sizes the file cannot hold are refused from the file size, before any grid
+// is allocated: 10^13 points must not be attempted.
+TEST(ReaderFraming, SizesTooLargeForTheFileFailBeforeAllocating) {
+    const int huge = std::numeric_limits<std::int32_t>::max();
+    const int sizes[][3] = {{100000, 100000, 1000}, {huge, huge, huge}, {1, huge, 1}, {huge, 1, 1}};
+    for (const auto& s : sizes) {
+        TempDir dir;
+        dir.write(kName, header_record(sized_header("RUV ", s[0], s[1], s[2])) + frame(18, std::string(18, '\0'), 18));
+        AnalysisFile f = readheader(kName, dir.path());
+        AnalysisGrids grids;
+        std::ostringstream out;
+        try {
+            ldpln(f, grids, s[0], s[1], s[2], kRuvEncoding, kVolcastReader, out);
+            ADD_FAILURE() << "no error for " << s[0] << " x " << s[1] << " x " << s[2];
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.file(), kName);
+            EXPECT_NE(std::string(e.what()).find("too short"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(grids.u.values.capacity(), 0u);
+        EXPECT_EQ(grids.dbz.values.capacity(), 0u);
+    }
+}
+
+TEST(ReaderFraming, MissingFileNamesTheFile) {
+    TempDir dir;
+    try {
+        readheader("no_such_analysis.w", dir.path());
+        FAIL() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.file(), "no_such_analysis.w");
+        EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+    }
+    std::filesystem::create_directory(dir / "adir");
+    EXPECT_THROW(readheader("adir", dir.path()), InputError);
+}
+
+// Bytes after the last plane are not read.
+TEST(ReaderFraming, TrailingBytesAfterTheLastPlaneAreIgnored) {
+    TempDir dir;
+    dir.write(kName, header_record(sized_header("WIND", 1, 1, 1)) + frame(10, wind_body(1), 10) + "junk");
+    AnalysisFile f = readheader(kName, dir.path());
+    AnalysisGrids grids;
+    std::ostringstream out;
+    ldpln(f, grids, 1, 1, 1, kWindEncoding, kVolcastReader, out);
+    EXPECT_EQ(grids.dbz.at(1, 1, 1), 30.0f);
+}
+
+}  // namespace
+}  // namespace radar
