@@ -5,9 +5,12 @@
 #include <iostream>
 #include <string_view>
 
+#include "files/errors.h"
 #include "version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int legcast_main(int argc, char** argv) {
     const std::string_view arg = argc > 1 ? argv[1] : "";
     if (arg == "--version") {
         std::cout << "legcast " << RADARCAST_VERSION << "\n";
@@ -26,4 +29,10 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     return radar::run_legcast("", arg, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return radar::guarded_main("legcast", [&] { return legcast_main(argc, argv); });
 }

@@ -1,15 +1,16 @@
 // tallywright: writes listofinfiles in the current directory.
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "files/errors.h"
 #include "scripts/tallywright.h"
 #include "version.h"
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int tallywright_main(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "--help") {
         std::cout << radar::scripts::tallywright_help();
         return 0;
@@ -18,12 +19,14 @@ int main(int argc, char** argv) {
         std::cout << "tallywright " RADARCAST_VERSION "\n";
         return 0;
     }
-    try {
-        // An empty working directory names the files by their bare names,
-        // relative to the current directory, in messages too.
-        return radar::scripts::run_tallywright(std::filesystem::path(), args, std::cerr);
-    } catch (const std::exception& e) {
-        std::cerr << "tallywright: " << e.what() << '\n';
-        return 1;
-    }
+    // An empty working directory names the files by their bare names,
+    // relative to the current directory, in messages too.
+    return radar::scripts::run_tallywright(std::filesystem::path(), args, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return radar::guarded_main("tallywright", [&] { return tallywright_main(args); });
 }

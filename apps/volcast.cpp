@@ -3,10 +3,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "files/errors.h"
 #include "version.h"
 #include "volume/volcast.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int volcast_main(int argc, char** argv) {
     if (argc > 1) {
         const std::string_view arg = argv[1];
         if (arg == "--version") {
@@ -26,4 +29,10 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     return radar::run_volcast("", std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return radar::guarded_main("volcast", [&] { return volcast_main(argc, argv); });
 }

@@ -19,19 +19,11 @@ namespace radar {
 
 namespace {
 
-constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
 constexpr float kKnotsPerMs = 1.94384f;
 // A value stored in place of the valid time in one diagnostic line.
 constexpr float kPlaceholderTime = 1507204864.0f;
 
 std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
-
-// Values of a level-fastest grid at (axis index n, row j, level k), 0-based.
-struct LevelFastest {
-    const float* data;
-    std::size_t jmax, kmax;
-    float operator()(std::size_t n, std::size_t j, std::size_t k) const { return data[k + kmax * (j + jmax * n)]; }
-};
 
 struct DisplayGrid {
     int ncid;
@@ -40,7 +32,7 @@ struct DisplayGrid {
 };
 
 // Dimensions and the first diagnostic lines, common to both files.
-DisplayGrid define_dimensions(NcFile& nc, int imax, int jmax, const std::string& units, std::ostream& out) {
+DisplayGrid define_grid(NcFile& nc, int imax, int jmax, const std::string& units, std::ostream& out) {
     DisplayGrid g{nc.ncid()};
     nc.def_dim("time", 1, g.time_dim);
     nc.def_dim("lats", static_cast<std::size_t>(jmax), g.lats_dim);
@@ -58,10 +50,32 @@ int put_time(NcFile& nc, DisplayGrid& g, const ValidTime& vt) {
     return nc.put_att_text(g.time_var, "long_name", "Valid Time");
 }
 
-void put_globals(NcFile& nc, const ValidTime& vt, int& status) {
+// The latitude and longitude axes of both files with their attributes
+// (`Standard_name` with a capital S on lons is a fixed text of the file);
+// returns the statuses the wind-component file shows.
+struct AxisStatus {
+    int lats_defined, lats_units, lats_last, lons_defined, lons_units, lons_last;
+};
+AxisStatus define_axes(NcFile& nc, DisplayGrid& g) {
+    AxisStatus s{};
+    s.lats_defined = nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var);
+    s.lats_units = nc.put_att_text(g.lats_var, "units", "degrees_north");
+    nc.put_att_text(g.lats_var, "standard_name", "latitude");
+    nc.put_att_text(g.lats_var, "long_name", "latitude");
+    s.lats_last = nc.put_att_text(g.lats_var, "_Storage", "contiguous");
+    s.lons_defined = nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var);
+    s.lons_units = nc.put_att_text(g.lons_var, "units", "degrees_east");
+    nc.put_att_text(g.lons_var, "Standard_name", "longitude");
+    nc.put_att_text(g.lons_var, "long_name", "longitude");
+    s.lons_last = nc.put_att_text(g.lons_var, "_Storage", "contiguous");
+    return s;
+}
+
+// The file's three attributes; returns the status of the last.
+int put_globals(NcFile& nc, const ValidTime& vt) {
     nc.put_att_text(NC_GLOBAL, "title", "Recon Radar Data");
     nc.put_att_text(NC_GLOBAL, "time_origin", vt.text);
-    status = nc.put_att_text(NC_GLOBAL, "source", "KPX testing");
+    return nc.put_att_text(NC_GLOBAL, "source", "KPX testing");
 }
 
 // Writes lats, lons, the placeholder line, the time line and `time`.
@@ -77,7 +91,7 @@ void write_axes_and_time(NcFile& nc, const DisplayGrid& g, const Header& h, cons
     nc.put_vara_double(g.time_var, {0}, {1}, &vt.dsecs);
 }
 
-void write_maxdbz_file(const DisplayRequest& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
+void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
                        const ValidTime& vt, std::ostream& out) {
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
@@ -86,22 +100,12 @@ void write_maxdbz_file(const DisplayRequest& r, const std::vector<float>& lons, 
     const std::string name = maxdbz_file_name(r.output_field);
     NcProduct product(r.dir / name, NC_NETCDF4, name);
     NcFile& nc = product.file();
-    DisplayGrid g = define_dimensions(nc, h.imax(), h.jmax(), r.volume.units, out);
+    DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
     print_valid_time(vt, out);
 
     put_time(nc, g, vt);
-    nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var);
-    nc.put_att_text(g.lats_var, "units", "degrees_north");
-    nc.put_att_text(g.lats_var, "standard_name", "latitude");
-    nc.put_att_text(g.lats_var, "long_name", "latitude");
-    nc.put_att_text(g.lats_var, "_Storage", "contiguous");
-    nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var);
-    nc.put_att_text(g.lons_var, "units", "degrees_east");
-    nc.put_att_text(g.lons_var, "Standard_name", "longitude");
-    nc.put_att_text(g.lons_var, "long_name", "longitude");
-    nc.put_att_text(g.lons_var, "_Storage", "contiguous");
-    int status = 0;
-    put_globals(nc, vt, status);
+    define_axes(nc, g);
+    put_globals(nc, vt);
 
     int dbz_var = 0;
     nc.def_var("MAXREFLECTIVITY", NC_DOUBLE, {g.lats_dim, g.lons_dim}, dbz_var);
@@ -114,7 +118,7 @@ void write_maxdbz_file(const DisplayRequest& r, const std::vector<float>& lons, 
 
     // Column maxima of the resampled reflectivity, over every level (missing
     // values take part), truncated toward zero; longitude index fastest.
-    const LevelFastest dbz{r.dbz.data(), nj, nk};
+    const LevelFastestView& dbz = r.dbz;
     std::vector<float> maxima(ni * nj);
     for (std::size_t j = 0; j < nj; ++j) {
         const RowRemap& row = rows[j];
@@ -139,7 +143,7 @@ struct WindLevel {
 };
 
 // Levels 2 to min(KMAX, 37), named after their heights in metres.
-std::vector<WindLevel> wind_levels(const VolumeCoordinates& c, const std::string& product) {
+std::vector<WindLevel> wind_levels(const GridCoordinates& c, const std::string& product) {
     std::vector<WindLevel> levels;
     const int last = last_wind_level(static_cast<int>(c.z.size()));
     for (int level = 2; level <= last; ++level) {
@@ -159,37 +163,32 @@ std::vector<WindLevel> wind_levels(const VolumeCoordinates& c, const std::string
     return levels;
 }
 
-void write_wind_file(const DisplayRequest& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
+void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
                      const ValidTime& vt, std::ostream& out) {
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
-    const auto nk = static_cast<std::size_t>(h.kmax());
     const std::string name = wind_file_name(r.output_field);
     const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
     NcProduct product(r.dir / name, NC_NETCDF4, name);
     NcFile& nc = product.file();
-    DisplayGrid g = define_dimensions(nc, h.imax(), h.jmax(), r.volume.units, out);
+    DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 
+    // Lines 1 to 3 all show the status of the last attribute of time, lines
+    // 6 and 7 both that of the last attribute of lats.
     const int time_status = put_time(nc, g, vt);
     diag(out, "1 ISTAT = ", time_status);
     diag(out, "2 ISTAT = ", time_status);
     diag(out, "3 ISTAT = ", time_status);
-    diag(out, "4 ISTAT = ", nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var));
-    diag(out, "5 ISTAT = ", nc.put_att_text(g.lats_var, "units", "degrees_north"));
-    nc.put_att_text(g.lats_var, "standard_name", "latitude");
-    nc.put_att_text(g.lats_var, "long_name", "latitude");
-    const int lats_status = nc.put_att_text(g.lats_var, "_Storage", "contiguous");
-    diag(out, "6 ISTAT = ", lats_status);
-    diag(out, "7 ISTAT = ", lats_status);
-    diag(out, "8 ISTAT = ", nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var));
-    diag(out, "9 ISTAT = ", nc.put_att_text(g.lons_var, "units", "degrees_east"));
-    nc.put_att_text(g.lons_var, "Standard_name", "longitude");
-    nc.put_att_text(g.lons_var, "long_name", "longitude");
-    diag(out, "10 ISTAT = ", nc.put_att_text(g.lons_var, "_Storage", "contiguous"));
-    int status = 0;
-    put_globals(nc, vt, status);
-    diag(out, "11 ISTAT = ", status);
+    const AxisStatus axes = define_axes(nc, g);
+    diag(out, "4 ISTAT = ", axes.lats_defined);
+    diag(out, "5 ISTAT = ", axes.lats_units);
+    diag(out, "6 ISTAT = ", axes.lats_last);
+    diag(out, "7 ISTAT = ", axes.lats_last);
+    diag(out, "8 ISTAT = ", axes.lons_defined);
+    diag(out, "9 ISTAT = ", axes.lons_units);
+    diag(out, "10 ISTAT = ", axes.lons_last);
+    diag(out, "11 ISTAT = ", put_globals(nc, vt));
 
     std::vector<std::array<int, 2>> ids;
     for (const WindLevel& level : levels) {
@@ -212,8 +211,8 @@ void write_wind_file(const DisplayRequest& r, const std::vector<float>& lons, co
     // Each level: the resampled wind in knots where u is present (a v whose
     // u is missing keeps its value in m/s), values below -250 (the missing
     // ones) stored as zero; longitude index fastest.
-    const LevelFastest u{r.u.data(), nj, nk};
-    const LevelFastest v{r.v.data(), nj, nk};
+    const LevelFastestView& u = r.u;
+    const LevelFastestView& v = r.v;
     std::vector<float> uk(ni * nj);
     std::vector<float> vk(ni * nj);
     int write_status = 0;
@@ -254,27 +253,25 @@ std::string wind_file_name(const std::string& output_field) {
 
 int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 
-std::vector<ProductError> write_display_products(const DisplayRequest& r, std::ostream& out) {
+void write_display_products(const DisplayInput& r, FailureReport& report, std::ostream& out) {
     const Header& h = r.header;
-    const ValidTime vt = valid_time(r.output_field, r.volume.flight_date, r.volume.settings_date);
+    const ValidTime vt = valid_time(r.output_field, r.flight_date, r.date_from_settings);
     const std::vector<float> lons = display_longitudes(h, r.coordinates);
     // The bracketing pairs of every column, found once per row for all levels.
     std::vector<RowRemap> rows(static_cast<std::size_t>(h.jmax()));
     for (std::size_t j = 0; j < rows.size(); ++j) {
         rows[j].prepare(lons, r.coordinates.lat[j], h.dx(), h.x0(), h.origin_longitude());
     }
-    std::vector<ProductError> failures;
     try {
         write_maxdbz_file(r, lons, rows, vt, out);
     } catch (const ProductError& e) {
-        failures.push_back(e);
+        report.product_failed(e);
     }
     try {
         write_wind_file(r, lons, rows, vt, out);
     } catch (const ProductError& e) {
-        failures.push_back(e);
+        report.product_failed(e);
     }
-    return failures;
 }
 
 }  // namespace radar

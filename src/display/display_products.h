@@ -2,29 +2,31 @@
 // The two display products for the forecaster display system, netCDF-4 on
 // the display grid (one latitude per row, the display longitude axis): the
 // column-maximum reflectivity, and the horizontal wind in knots on levels 2
-// to 37.  They are computed from the analysis grids after the volume product
-// has reordered them (level fastest), resampling rows as values are needed.
+// to 37.  They are computed from the analysis grids after their reordering
+// for the volume product (level fastest), resampling rows as values are
+// needed.
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <vector>
 
-#include "files/errors.h"
-
-#include "grid/grid.h"
 #include "analysis/header.h"
+#include "files/errors.h"
 #include "grid/coordinates.h"
-#include "volume/volume_product.h"
+#include "grid/grid.h"
+#include "product/kit.h"
 
 namespace radar {
 
-struct DisplayRequest {
+// What the display products are made from.
+struct DisplayInput {
     const Header& header;
-    const Grid3& u;    // level fastest: (k-1) + KMAX*(j-1) + KMAX*JMAX*(i-1)
-    const Grid3& v;
-    const Grid3& dbz;
-    const VolumeCoordinates& coordinates;
-    const VolumeResult& volume;
+    LevelFastestView u;  // the grids as the volume product leaves them
+    LevelFastestView v;
+    LevelFastestView dbz;
+    const GridCoordinates& coordinates;
+    FlightDate flight_date;   // the date in force: FLTNAME's, or entry 1 of the settings
+    bool date_from_settings;  // (a two-digit year from the settings gets a century)
+    std::string units;        // the volume product's units text, shown in a diagnostic line
     const std::string& output_field;  // the 80-character output name
     std::filesystem::path dir;
 };
@@ -38,9 +40,9 @@ std::string wind_file_name(const std::string& output_field);
 int last_wind_level(int kmax);
 
 // Writes both files, each atomically, with their diagnostic lines.  Each is
-// a product of its own: a file that cannot be written is abandoned and its
-// failure returned, and the other is still tried.  A bad hour or minute in
-// the output name throws InputError before either file is created.
-std::vector<ProductError> write_display_products(const DisplayRequest& r, std::ostream& out);
+// a product of its own: a file that cannot be written is abandoned and
+// reported, and the other is still tried.  A bad hour or minute in the
+// output name throws InputError before either file is created.
+void write_display_products(const DisplayInput& in, FailureReport& report, std::ostream& out);
 
 }  // namespace radar

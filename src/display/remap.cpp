@@ -5,7 +5,7 @@
 
 namespace radar {
 
-std::vector<float> display_longitudes(const Header& h, const VolumeCoordinates& c) {
+std::vector<float> display_longitudes(const Header& h, const GridCoordinates& c) {
     std::vector<float> lons(c.x.size());
     const float lat_north = c.lat.back();
     for (std::size_t i = 0; i < c.x.size(); ++i) lons[i] = column_longitude(c.x[i], lat_north, h.origin_longitude());

@@ -20,7 +20,7 @@ namespace radar {
 
 // The display longitude axis: the longitudes of row JMAX, computed exactly
 // as the volume product's LONGITUDE of that row.
-std::vector<float> display_longitudes(const Header& h, const VolumeCoordinates& c);
+std::vector<float> display_longitudes(const Header& h, const GridCoordinates& c);
 
 // How one column of a row is resampled; the same for every level.
 struct ColumnRule {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "product/header_attributes.h"
+#include "product/kit.h"
 
 namespace radar {
 

@@ -1,9 +1,65 @@
 #include "files/errors.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <new>
+
 namespace radar {
 
 std::string error_line(const std::string& prog, const FileError& e) {
     return prog + ": " + e.file() + ": " + e.what();
+}
+
+void check_written(std::ostream& out, const std::string& name) {
+    errno = 0;
+    out.flush();
+    if (out) return;
+    const int saved = errno;
+    std::string why = "cannot write";
+    if (saved != 0) why += std::string(": ") + std::strerror(saved);
+    throw OutputError(name, why);
+}
+
+void FailureReport::report(const FileError& e) {
+    failed_ = true;
+    out_.flush();
+    err_ << error_line(prog_, e) << '\n';
+    err_.flush();
+}
+
+void FailureReport::product_failed(const ProductError& e) {
+    ++products_failed_;
+    report(e);
+}
+
+int FailureReport::stopped(const FileError& e) {
+    report(e);
+    return 1;
+}
+
+int guarded_main(const char* prog, const std::function<int()>& body) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = 1;
+    try {
+        status = body();
+        // A run that failed has said so already, standard output included.
+        if (status == 0) check_written(std::cout, "standard output");
+    } catch (const FileError& e) {
+        std::cerr << error_line(prog, e) << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << prog << ": out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << prog << ": " << e.what() << '\n';
+        return 1;
+    } catch (...) {
+        std::cerr << prog << ": unexpected failure\n";
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace radar

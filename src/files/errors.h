@@ -1,7 +1,24 @@
 #pragma once
-// The two kinds of failure a run can meet.  Both carry the file they concern
-// and a short description; the program's main turns them into
-// "prog: file: what" on standard error.
+// How failures travel, in every program.
+//
+// A failure is thrown as one of the FileError kinds below, carrying the file
+// it concerns and what is wrong, and is caught only where its meaning for the
+// run is decided:
+//  - InputError: input that cannot be read as its format says.  The run
+//    stops (no further analyses are converted) with exit status 1.
+//  - OutputError: an output the run cannot go on without (its diagnostics
+//    on standard output).  The run stops with exit status 1.
+//  - ProductError: one product cannot be written.  That product is abandoned
+//    (nothing is left under its name), the run goes on, and it ends with exit
+//    status 1.
+// The run functions catch them and report through a FailureReport, which
+// writes "prog: file: what" on the error stream.  Functions that only test
+// whether a text is valid return std::optional instead, the caller deciding
+// which error that is.  Anything else thrown (std::bad_alloc, a library's
+// exception) reaches guarded_main, which every main() goes through: one line
+// on standard error and exit status 1.
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -17,14 +34,16 @@ private:
     std::string file_;
 };
 
-// Input that cannot be read as its format says: the run stops.
 class InputError : public FileError {
 public:
     using FileError::FileError;
 };
 
-// A product that could not be written: that product is abandoned, the run
-// goes on and ends with a failure status.
+class OutputError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 class ProductError : public FileError {
 public:
     using FileError::FileError;
@@ -32,5 +51,40 @@ public:
 
 // "prog: file: what" — the one line a failure puts on standard error.
 std::string error_line(const std::string& prog, const FileError& e);
+
+// Flushes `out` and throws OutputError naming `name` when it did not take
+// everything written to it (a full disk, a closed pipe).
+void check_written(std::ostream& out, const std::string& name);
+
+// The failures of one run and the exit status they make.  Each is reported
+// at once, after the diagnostics written so far have been flushed, so that a
+// terminal shows it where it happened.
+class FailureReport {
+public:
+    FailureReport(std::string prog, std::ostream& out, std::ostream& err)
+        : prog_(std::move(prog)), out_(out), err_(err) {}
+
+    // A product that was abandoned; the run goes on.
+    void product_failed(const ProductError& e);
+    // The failure that stops the run; returns the exit status, 1.
+    int stopped(const FileError& e);
+    // 0 when nothing failed, otherwise 1.
+    int status() const { return failed_ ? 1 : 0; }
+    int products_failed() const { return products_failed_; }
+
+private:
+    void report(const FileError& e);
+    std::string prog_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool failed_ = false;
+    int products_failed_ = 0;
+};
+
+// What every main() returns: runs `body` (the program's work, giving its exit
+// status), turns anything it throws into one line on standard error and exit
+// status 1, and checks that standard output took every line written to it.
+// A closed pipe on standard output is then a write error, not a signal.
+int guarded_main(const char* prog, const std::function<int()>& body);
 
 }  // namespace radar

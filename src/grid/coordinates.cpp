@@ -8,7 +8,7 @@ float column_longitude(float x, float lat, float lon0) {
     return x / (kKmPerDegree * std::cos(lat * kPi / 180.0f)) + lon0;
 }
 
-void compute_coordinates(const Header& h, VolumeCoordinates& c) {
+void compute_coordinates(const Header& h, GridCoordinates& c) {
     const int imax = h.imax();
     const int jmax = h.jmax();
     const int kmax = h.kmax();
@@ -25,7 +25,7 @@ void compute_coordinates(const Header& h, VolumeCoordinates& c) {
     for (int k = 1; k <= kmax; ++k) c.z[static_cast<std::size_t>(k - 1)] = static_cast<float>(k - 1) * h.dz() + h.z0();
 }
 
-void compute_positions(const Header& h, const VolumeCoordinates& c, std::vector<float>& latitude,
+void compute_positions(const Header& h, const GridCoordinates& c, std::vector<float>& latitude,
                        std::vector<float>& longitude) {
     const std::size_t imax = c.x.size();
     const std::size_t jmax = c.y.size();

@@ -21,7 +21,7 @@ inline float row_latitude(float y, float lat0) { return y / kKmPerDegree + lat0;
 // Longitude of a column at x km east of the origin, in a row at latitude `lat`.
 float column_longitude(float x, float lat, float lon0);
 
-struct VolumeCoordinates {
+struct GridCoordinates {
     std::vector<float> x;    // IMAX values, km
     std::vector<float> y;    // JMAX values, km
     std::vector<float> z;    // KMAX values, km
@@ -29,10 +29,10 @@ struct VolumeCoordinates {
 };
 
 // Fills the axes from the header (vectors resized to the grid).
-void compute_coordinates(const Header& h, VolumeCoordinates& c);
+void compute_coordinates(const Header& h, GridCoordinates& c);
 
 // The position grids (IMAX x JMAX, x fastest): LATITUDE and LONGITUDE.
-void compute_positions(const Header& h, const VolumeCoordinates& c, std::vector<float>& latitude,
+void compute_positions(const Header& h, const GridCoordinates& c, std::vector<float>& latitude,
                        std::vector<float>& longitude);
 
 }  // namespace radar

@@ -45,4 +45,10 @@ void u1u2(float* a, float* b, int n1, int n2, int n3, int j0) {
     resetu1u2(a, b, n1, n2, n3);
 }
 
+LevelFastestView reorder_level_fastest(Grid3& grid, std::vector<float>& workspace) {
+    if (workspace.size() < grid.size()) workspace.resize(grid.size());
+    u1u2(grid.data(), workspace.data(), grid.imax, grid.jmax, grid.kmax);
+    return LevelFastestView(grid);
+}
+
 }  // namespace radar

@@ -73,7 +73,7 @@ std::string leg_line(std::string_view input_field, int inout) {
 const char* flight_track_file(int inout) { return inout == kInbound ? "aziradin" : "aziradout"; }
 
 int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err) {
-    bool failed = false;
+    FailureReport report("legcast", out, err);
     try {
         diag(out, "INOUT = ", inout_from_argument(argument));
         ListFile infiles(dir / "infiles_profile");
@@ -89,18 +89,17 @@ int run_legcast(const std::filesystem::path& dir, std::string_view argument, std
             try {
                 convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, buffers, out);
             } catch (const ProductError& e) {
-                out.flush();
-                err << error_line("legcast", e) << '\n';
-                failed = true;
+                report.product_failed(e);
             }
+            check_written(out, "standard output");
         }
+        check_written(out, "standard output");
     } catch (const InputError& e) {
-        out.flush();
-        err << error_line("legcast", e) << '\n';
-        return 1;
+        return report.stopped(e);
+    } catch (const OutputError& e) {
+        return report.stopped(e);
     }
-    out.flush();
-    return failed ? 1 : 0;
+    return report.status();
 }
 
 }  // namespace radar

@@ -8,16 +8,16 @@
 #include "files/errors.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
-#include "product/header_attributes.h"
+#include "product/kit.h"
 #include "grid/reorder.h"
 
 namespace radar {
 
 namespace {
 
-constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
-
-
+// "CLASSIS" is how the product has always spelt the second format line: a
+// fixed text, not a typo to mend.
+constexpr Preamble kProfilePreamble{"NF90_FORMAT_CLASSIC = ", NC_FORMAT_CLASSIC, "NF90_FORMAT_CLASSIS = "};
 
 // A flight-level variable along radius: its array and its attributes.
 struct TrackVariable {
@@ -78,22 +78,16 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     const auto ni = static_cast<std::size_t>(imax);
     const auto nk = static_cast<std::size_t>(kmax);
 
-    diag(out, "IMAX,JMAX,KMAX = ", imax, jmax, kmax);
-    print_netcdf_constants(out, "NF90_FORMAT_CLASSIC = ", NC_FORMAT_CLASSIC);
-
+    print_preamble(out, h, kProfilePreamble);
     NcProduct product(r.output, kProfileCreateMode, r.output_name);
     NcFile& nc = product.file();
-    diag(out, "NF90_FORMAT_CLASSIS = ", NC_FORMAT_CLASSIC);
-    diag(out, "CREATE,ISTAT,NCID = ", nc.create_status(), nc.ncid());
+    print_created(out, nc, kProfilePreamble);
 
     const float heading = h.dy();
     profile_axes(h, work.radius, work.height);
 
-    int time_dim = 0, height_dim = 0, heading_dim = 0, radius_dim = 0;
-    diag(out, "IDIM1,ISTAT = ", nc.def_dim("time", 1, time_dim));
-    diag(out, "IDIM2,ISTAT = ", nc.def_dim("height", nk, height_dim));
-    diag(out, "IDIM3,ISTAT = ", nc.def_dim("heading", 1, heading_dim));
-    diag(out, "IDIM4,ISTAT = ", nc.def_dim("radius", ni, radius_dim));
+    const auto [time_dim, height_dim, heading_dim, radius_dim] =
+        define_dimensions(nc, {{{"time", 1}, {"height", nk}, {"heading", 1}, {"radius", ni}}}, out);
 
     // Wind speed over the whole grid, then row INOUT of every field cut out,
     // height fastest: each field is then written from the start of its array.

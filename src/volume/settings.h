@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "nc/nc_file.h"
-#include "product/header_attributes.h"
+#include "product/kit.h"
 
 namespace radar {
 
@@ -25,5 +25,11 @@ struct SettingsResult {
 // parameters.txt in `dir`, printing the settings' diagnostic lines.  Nothing
 // happens when the file does not exist.
 SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path& dir, std::ostream& out);
+
+// Entry 1 alone (the flight date), read without writing or printing
+// anything: for the display products of an analysis whose volume product
+// could not be written.  Nothing when the file is missing or the entry does
+// not read.
+std::optional<FlightDate> settings_flight_date(const std::filesystem::path& dir);
 
 }  // namespace radar

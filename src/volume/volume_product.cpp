@@ -2,58 +2,78 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
 
+#include "grid/reorder.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
-#include "grid/reorder.h"
 #include "volume/settings.h"
 
 namespace radar {
 
 namespace {
 
-constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
 constexpr const char* kWindUnits = "meters per second";
+
+// The product names its format twice, the same line each time.
+constexpr Preamble kVolumePreamble{"NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4, "NF90_FORMAT_NETCDF4 = "};
+
+// The seven fields in the order they get their missing value and are
+// written; all but REFLECTIVITY carry the wind attributes.
+struct FieldVariable {
+    const char* name;
+    LevelFastestView VolumeFields::*grid;
+};
+constexpr FieldVariable kFields[] = {
+    {"U", &VolumeFields::u},
+    {"V", &VolumeFields::v},
+    {"W", &VolumeFields::w},
+    {"REFLECTIVITY", &VolumeFields::dbz},
+    {"WIND_SPEED", &VolumeFields::ws},
+    {"RADIAL_WIND", &VolumeFields::rw},
+    {"TANGENTIAL_WIND", &VolumeFields::tw},
+};
+enum FieldIndex { kU, kV, kW, kDbz, kWs, kRw, kTw, kFieldCount };
 
 }  // namespace
 
-VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work, std::ostream& out) {
+VolumeFields reorder_for_output(VolumeGrids& g, std::vector<float>& workspace) {
+    // The order of the reorderings does not show in the product; it is kept
+    // as the system has always done them.
+    const LevelFastestView u = reorder_level_fastest(g.analysis.u, workspace);
+    const LevelFastestView v = reorder_level_fastest(g.analysis.v, workspace);
+    const LevelFastestView w = reorder_level_fastest(g.analysis.w, workspace);
+    const LevelFastestView rw = reorder_level_fastest(g.rw, workspace);
+    const LevelFastestView tw = reorder_level_fastest(g.tw, workspace);
+    const LevelFastestView ws = reorder_level_fastest(g.ws, workspace);
+    const LevelFastestView dbz = reorder_level_fastest(g.analysis.dbz, workspace);
+    return {u, v, w, dbz, ws, rw, tw};
+}
+
+VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fields, VolumeWorkspace& work,
+                                  std::ostream& out) {
     const Header& h = r.header;
-    const int imax = h.imax();
-    const int jmax = h.jmax();
-    const int kmax = h.kmax();
-    const auto ni = static_cast<std::size_t>(imax);
-    const auto nj = static_cast<std::size_t>(jmax);
-    const auto nk = static_cast<std::size_t>(kmax);
+    const auto ni = static_cast<std::size_t>(h.imax());
+    const auto nj = static_cast<std::size_t>(h.jmax());
+    const auto nk = static_cast<std::size_t>(h.kmax());
 
-    diag(out, "IMAX,JMAX,KMAX = ", imax, jmax, kmax);
-    print_netcdf_constants(out, "NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4);
-
+    print_preamble(out, h, kVolumePreamble);
     // The classic-model flag alone: the classic format, an existing file replaced.
     NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name);
     NcFile& nc = product.file();
-    diag(out, "NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4);
-    diag(out, "CREATE,ISTAT,NCID = ", nc.create_status(), nc.ncid());
+    print_created(out, nc, kVolumePreamble);
 
-    VolumeCoordinates& c = work.coordinates;
-    compute_coordinates(h, c);
+    const GridCoordinates& c = r.coordinates;
     compute_positions(h, c, work.latitude, work.longitude);
 
-    int time_dim = 0, level_dim = 0, y_dim = 0, x_dim = 0;
-    diag(out, "IDIM1,ISTAT = ", nc.def_dim("time", 1, time_dim));
-    diag(out, "IDIM2,ISTAT = ", nc.def_dim("level", nk, level_dim));
-    diag(out, "IDIM3,ISTAT = ", nc.def_dim("y", nj, y_dim));
-    diag(out, "IDIM4,ISTAT = ", nc.def_dim("x", ni, x_dim));
+    const auto [time_dim, level_dim, y_dim, x_dim] =
+        define_dimensions(nc, {{{"time", 1}, {"level", nk}, {"y", nj}, {"x", ni}}}, out);
 
-    // Level fastest, then y, then x: each field is then written as it lies.
-    work.u2.resize(ni * nj * nk);
-    float* u2 = work.u2.data();
-    for (Grid3* g : {&r.fields.u, &r.fields.v, &r.fields.w, &r.fields.rw, &r.fields.tw, &r.fields.ws, &r.fields.dbz}) {
-        u1u2(g->data(), u2, imax, jmax, kmax);
-    }
-    u1u2(work.latitude.data(), u2, imax, jmax, 1);
-    u1u2(work.longitude.data(), u2, imax, jmax, 1);
+    // The position grids go y-fastest, the order of their dimensions (x, y, time).
+    work.u2.resize(std::max(work.u2.size(), ni * nj));
+    u1u2(work.latitude.data(), work.u2.data(), h.imax(), h.jmax(), 1);
+    u1u2(work.longitude.data(), work.u2.data(), h.imax(), h.jmax(), 1);
 
     diag(out, "NCID,IDIMIDS = ", nc.ncid(), time_dim, level_dim, y_dim, x_dim);
 
@@ -80,39 +100,44 @@ VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work,
     diag(out, "def_var_includeincomposite, ISTAT = ", nc.def_var("includeincomposite", NC_INT, {time_dim}, include_var));
     diag(out, "PUT_ATT includeincomposite, ISTAT = ", nc.put_att_text(include_var, "1_OR_0", "integer"));
 
+    // Definitions interleave with prints and the position grids; attributes
+    // and writes then follow the table.
     const std::initializer_list<int> field_dims{x_dim, y_dim, level_dim, time_dim};
-    int u_var = 0, v_var = 0, w_var = 0;
-    int st = nc.def_var("U", NC_FLOAT, field_dims, u_var);
-    diag(out, "ISTAT,IDIMIDS,IUVARID = ", st, time_dim, level_dim, y_dim, x_dim, u_var);
-    put_field_attributes(nc, u_var, kWindUnits);
-    st = nc.def_var("V", NC_FLOAT, field_dims, v_var);
-    diag(out, "ISTAT,IDIMIDS,IVVARID = ", st, time_dim, level_dim, y_dim, x_dim, v_var);
-    st = nc.def_var("W", NC_FLOAT, field_dims, w_var);
-    diag(out, "ISTAT,IDIMIDS,IWVARID = ", st, time_dim, level_dim, y_dim, x_dim, w_var);
-
-    int dbz_var = 0, ws_var = 0, lat_var = 0, lon_var = 0, rw_var = 0, tw_var = 0;
-    nc.def_var("REFLECTIVITY", NC_FLOAT, field_dims, dbz_var);
-    nc.def_var("WIND_SPEED", NC_FLOAT, field_dims, ws_var);
+    std::array<int, kFieldCount> id{};
+    auto define = [&](FieldIndex f) { return nc.def_var(kFields[f].name, NC_FLOAT, field_dims, id[f]); };
+    auto print_ids = [&](const char* label, int status, FieldIndex f) {
+        diag(out, label, status, time_dim, level_dim, y_dim, x_dim, id[f]);
+    };
+    print_ids("ISTAT,IDIMIDS,IUVARID = ", define(kU), kU);
+    put_field_attributes(nc, id[kU], kWindUnits);
+    print_ids("ISTAT,IDIMIDS,IVVARID = ", define(kV), kV);
+    print_ids("ISTAT,IDIMIDS,IWVARID = ", define(kW), kW);
+    int lat_var = 0, lon_var = 0;
+    define(kDbz);
+    define(kWs);
     nc.def_var("LATITUDE", NC_FLOAT, {x_dim, y_dim, time_dim}, lat_var);
     nc.def_var("LONGITUDE", NC_FLOAT, {x_dim, y_dim, time_dim}, lon_var);
-    nc.def_var("RADIAL_WIND", NC_FLOAT, field_dims, rw_var);
-    st = nc.def_var("TANGENTIAL_WIND", NC_FLOAT, field_dims, tw_var);
-    diag(out, "ISTAT,IDIMIDS,IWSVARID = ", st, time_dim, level_dim, y_dim, x_dim, ws_var);
-    diag(out, "ISTAT,IDIMIDS,IRWVARID = ", st, time_dim, level_dim, y_dim, x_dim, rw_var);
-    diag(out, "ISTAT,IDIMIDS,ITWVARID = ", st, time_dim, level_dim, y_dim, x_dim, tw_var);
-    diag(out, "ISTAT,IDIMIDS,IDBZVARID = ", st, time_dim, level_dim, y_dim, x_dim, dbz_var);
+    define(kRw);
+    // These four lines all show the status of the last definition.
+    const int st = define(kTw);
+    print_ids("ISTAT,IDIMIDS,IWSVARID = ", st, kWs);
+    print_ids("ISTAT,IDIMIDS,IRWVARID = ", st, kRw);
+    print_ids("ISTAT,IDIMIDS,ITWVARID = ", st, kTw);
+    print_ids("ISTAT,IDIMIDS,IDBZVARID = ", st, kDbz);
 
-    put_field_attributes(nc, v_var, kWindUnits);
-    put_field_attributes(nc, w_var, kWindUnits);
-    nc.put_att_float(dbz_var, "valid_range", kValidRange);
-    nc.put_att_int(dbz_var, "valid_min", -31);
-    nc.put_att_int(dbz_var, "valid_max", 100);
-    put_field_attributes(nc, ws_var, kWindUnits);
-    put_field_attributes(nc, rw_var, kWindUnits);
-    put_field_attributes(nc, tw_var, kWindUnits);
+    for (int f = kV; f < kFieldCount; ++f) {
+        if (f == kDbz) {
+            // Reflectivity has no UNITS and integer bounds.
+            nc.put_att_float(id[kDbz], "valid_range", kValidRange);
+            nc.put_att_int(id[kDbz], "valid_min", -31);
+            nc.put_att_int(id[kDbz], "valid_max", 100);
+        } else {
+            put_field_attributes(nc, id[static_cast<std::size_t>(f)], kWindUnits);
+        }
+    }
     nc.put_att_text(lon_var, "UNITS", "degrees");
     nc.put_att_text(lat_var, "UNITS", "degrees");
-    for (int var : {u_var, v_var, w_var, dbz_var, ws_var, rw_var, tw_var}) nc.put_att_float(var, "missing_value", kMissing);
+    for (int var : id) nc.put_att_float(var, "missing_value", kMissing);
 
     put_header_attributes(nc, h);
     const SettingsResult settings = write_settings_attributes(nc, r.dir, out);
@@ -127,17 +152,11 @@ VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work,
     diag(out, "TT,ETIME1,STIME,ETIME = ", tt, h.etime1(), h.stime(), h.etime());
     nc.put_vara_float(time_var, {0}, {1}, &tt);
     diag(out, "PUT_VAR includeincomposite, ISTAT = ", nc.put_vara_int(include_var, {0}, {1}, &r.includeincomposite));
-    const Grid3* written[] = {&r.fields.u, &r.fields.v, &r.fields.w, &r.fields.dbz, &r.fields.ws, &r.fields.rw, &r.fields.tw};
-    const int ids[] = {u_var, v_var, w_var, dbz_var, ws_var, rw_var, tw_var};
-    for (std::size_t n = 0; n < 7; ++n) nc.put_vara_float(ids[n], {0, 0, 0, 0}, {ni, nj, nk, 1}, written[n]->data());
-    product.close_and_commit();
-
-    VolumeResult result{date, false, units};
-    if (settings.flight_date) {
-        result.flight_date = *settings.flight_date;
-        result.settings_date = true;
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        nc.put_vara_float(id[f], {0, 0, 0, 0}, {ni, nj, nk, 1}, (fields.*kFields[f].grid).data());
     }
-    return result;
+    product.close_and_commit();
+    return {date, settings.flight_date, units};
 }
 
 }  // namespace radar

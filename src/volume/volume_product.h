@@ -4,57 +4,63 @@
 // latitude and longitude of every column, the composite flag, the header
 // fields and the analysis settings as attributes.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "grid/grid.h"
 #include "analysis/header.h"
 #include "grid/coordinates.h"
-#include "product/header_attributes.h"
+#include "grid/grid.h"
+#include "product/kit.h"
 
 namespace radar {
 
-// The grids of one analysis, x-fastest on entry, level-fastest on return
-// (the reordering is done in place so that each field is written whole).
-struct VolumeFields {
-    Grid3& u;
-    Grid3& v;
-    Grid3& w;
-    Grid3& dbz;
-    Grid3& ws;
-    Grid3& rw;
-    Grid3& tw;
+// The grids volcast holds for one analysis, x-fastest as read and derived.
+struct VolumeGrids {
+    AnalysisGrids analysis;  // u, v, w, dbz
+    Grid3 ws, tw, rw;
 };
+
+// The same grids reordered for output, level fastest: each field is then
+// written whole, as it lies.
+struct VolumeFields {
+    LevelFastestView u, v, w, dbz, ws, rw, tw;
+};
+
+// Reorders the seven grids in place (u, v, w, rw, tw, ws, dbz, through the
+// one workspace) and returns them under their new order.
+VolumeFields reorder_for_output(VolumeGrids& grids, std::vector<float>& workspace);
 
 // Storage reused from one analysis to the next.
 struct VolumeWorkspace {
     std::vector<float> u2;  // reordering workspace, one grid
     std::vector<float> latitude;
     std::vector<float> longitude;
-    VolumeCoordinates coordinates;
+    GridCoordinates coordinates;
 };
 
 struct VolumeRequest {
     const Header& header;              // KOUNT already clamped
     const std::string& analysis_name;  // for messages about the header
-    VolumeFields fields;
     int includeincomposite;
+    const GridCoordinates& coordinates;
     std::filesystem::path output;  // where the product goes
     std::string output_name;       // the trimmed name from the list, for messages
     std::filesystem::path dir;     // working directory (parameters.txt)
 };
 
-// What the display products take from the volume product.
+// What the volume product found that the display products use too.
 struct VolumeResult {
-    FlightDate flight_date;  // from FLTNAME, replaced by the settings' entry 1 when read
-    bool settings_date = false;
-    std::string units;       // the units text of `time`
+    FlightDate flight_date;                    // from FLTNAME
+    std::optional<FlightDate> settings_date;   // entry 1 of parameters.txt, when read
+    std::string units;                         // the units text of `time`
 };
 
 // Writes the product and prints its diagnostic lines.  Throws ProductError
 // when the product cannot be written (nothing is left under its name) and
 // InputError when the header's flight date does not read.
-VolumeResult write_volume_product(const VolumeRequest& r, VolumeWorkspace& work, std::ostream& out);
+VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fields, VolumeWorkspace& work,
+                                  std::ostream& out);
 
 }  // namespace radar

@@ -1,19 +1,56 @@
 #include "volume/writenetcdf.h"
 
+#include <optional>
+
+#include "display/display_products.h"
+#include "text/fields.h"
+#include "volume/settings.h"
+
 namespace radar {
 
-std::vector<ProductError> writenetcdf(const VolumeRequest& r, int icalltest, const std::string& output_field,
-                                      VolumeWorkspace& work, std::ostream& out) {
-    VolumeResult volume;
+void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace& work, FailureReport& report,
+                 std::ostream& out) {
+    const Header& h = a.header;
+    compute_coordinates(h, work.coordinates);
+    const VolumeFields fields = reorder_for_output(grids, work.u2);
+
+    std::optional<VolumeResult> volume;
+    const std::string output_name(trim_trailing_blanks(a.output_field));
     try {
-        volume = write_volume_product(r, work, out);
+        if (output_name.empty()) throw ProductError("outfiles", "line " + std::to_string(a.list_line) + ": no output file name");
+        const VolumeRequest request{h, a.analysis_name, a.includeincomposite, work.coordinates,
+                                    a.dir / output_name, output_name, a.dir};
+        volume = write_volume_product(request, fields, work, out);
     } catch (const ProductError& e) {
-        return {e};
+        report.product_failed(e);
     }
-    if (icalltest != 0) return {};
-    const DisplayRequest display{r.header, r.fields.u, r.fields.v, r.fields.dbz, work.coordinates, volume,
-                                 output_field, r.dir};
-    return write_display_products(display, out);
+    if (a.icalltest != 0) return;
+
+    // The date in force: what the volume product found, or, when it failed,
+    // the same read again.
+    FlightDate date{};
+    std::optional<FlightDate> settings_date;
+    std::string units;
+    if (volume) {
+        date = volume->flight_date;
+        settings_date = volume->settings_date;
+        units = volume->units;
+    } else {
+        date = flight_date(h, a.analysis_name);
+        settings_date = settings_flight_date(a.dir);
+        units = units_text(date);
+    }
+    const DisplayInput display{h,
+                               fields.u,
+                               fields.v,
+                               fields.dbz,
+                               work.coordinates,
+                               settings_date.value_or(date),
+                               settings_date.has_value(),
+                               units,
+                               a.output_field,
+                               a.dir};
+    write_display_products(display, report, out);
 }
 
 }  // namespace radar

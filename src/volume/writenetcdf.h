@@ -1,19 +1,32 @@
 #pragma once
-// Writes the products of one analysis: the volume product, then, when the
-// input name qualifies (ICALLTEST 0), the two display products.
+// `writenetcdf`: writes the products of one analysis, the volume product and,
+// when the input name qualifies (ICALLTEST 0), the two display products.
+#include <filesystem>
 #include <ostream>
-#include <vector>
+#include <string>
 
-#include "display/display_products.h"
+#include "analysis/header.h"
 #include "files/errors.h"
 #include "volume/volume_product.h"
 
 namespace radar {
 
-// Returns the failures of products that could not be written (each one
-// abandoned, nothing left under its name).  When the volume product fails,
-// the display products are not tried.  InputError stops the run.
-std::vector<ProductError> writenetcdf(const VolumeRequest& r, int icalltest, const std::string& output_field,
-                                      VolumeWorkspace& work, std::ostream& out);
+struct AnalysisProducts {
+    const Header& header;              // KOUNT already clamped
+    const std::string& analysis_name;  // for messages about the header
+    int includeincomposite;
+    int icalltest;                     // 0: the display products too
+    const std::string& output_field;   // the 80-character output name
+    long list_line;                    // its line in outfiles, for messages
+    std::filesystem::path dir;         // working directory: products, parameters.txt
+};
+
+// Reorders `grids` in place for output (they are level fastest afterwards)
+// and writes the products.  Each product is its own: one that cannot be
+// written is abandoned and reported to `report`, and the others are still
+// written (the display products do not depend on the volume file).
+// InputError stops the run.
+void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace& work, FailureReport& report,
+                 std::ostream& out);
 
 }  // namespace radar

@@ -49,8 +49,9 @@ Winds run(float dx, float dy, float x0, float y0, int imax, int jmax, int kmax, 
 void expect_points(const Winds& w, const std::vector<Point>& points, int kmax) {
     for (int k = 1; k <= kmax; ++k) {
         for (const auto& p : points) {
-            const std::string where = "(" + std::to_string(p.i) + ", " + std::to_string(p.j) + ", " + std::to_string(k) +
-                                      ") u = " + std::to_string(p.u) + " v = " + std::to_string(p.v);
+            const std::string where = (::testing::Message() << '(' << p.i << ", " << p.j << ", " << k << ") u = " << p.u
+                                                             << " v = " << p.v)
+                                          .GetString();
             EXPECT_FLOAT_EQ(w.ws.at(p.i, p.j, k), p.ws) << where;
             EXPECT_FLOAT_EQ(w.tw.at(p.i, p.j, k), p.tw) << where;
             EXPECT_FLOAT_EQ(w.rw.at(p.i, p.j, k), p.rw) << where;
