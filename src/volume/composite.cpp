@@ -66,10 +66,14 @@ int composite_check(const Header& h, const std::filesystem::path& dir, std::ostr
         // The summary's flight, the header's flight, and 1 when they agree.
         out << "     " << flight << ' ' << "     " << h.fltname() << ' ' << (same_flight ? 1 : 0) << '\n';
 
+        // Each line is read before its number is taken: the two are not
+        // arguments of one call, whose order of evaluation is unspecified.
         summary.skip(4);
-        const float stimes = seconds_of_day(summary.line(), 16, summary.line_number);
+        const std::string start_line = summary.line();
+        const float stimes = seconds_of_day(start_line, 16, summary.line_number);
         summary.skip(3);
-        const float etimes = seconds_of_day(summary.line(), 14, summary.line_number);
+        const std::string end_line = summary.line();
+        const float etimes = seconds_of_day(end_line, 14, summary.line_number);
         summary.skip(5);
         const std::string marks = columns(summary.line(), 26, 27);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/analysis_bytes.h"
+#include "support/expect_throw.h"
 #include "files/errors.h"
 
 namespace radar {
@@ -40,16 +41,17 @@ std::string read_error(const std::string& bytes) {
     TempDir dir;
     dir.write(kName, bytes);
     AnalysisGrids grids;
-    try {
-        AnalysisFile f = readheader(kName, dir.path());
-        std::ostringstream out;
-        ldpln(f, grids, f.header().imax(), f.header().jmax(), f.header().kmax(), kWindEncoding, kVolcastReader, out);
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.file(), kName);
-        return error_line("volcast", e);
-    }
-    ADD_FAILURE() << "no error";
-    return "";
+    const auto e = testing::thrown<InputError>(
+        [&] {
+            AnalysisFile f = readheader(kName, dir.path());
+            std::ostringstream out;
+            ldpln(f, grids, f.header().imax(), f.header().jmax(), f.header().kmax(), kWindEncoding, kVolcastReader,
+                  out);
+        },
+        __FILE__, __LINE__);
+    if (!e) return "";
+    EXPECT_EQ(e->file(), kName);
+    return error_line("volcast", *e);
 }
 
 TEST(ReaderFraming, HeaderRecordErrors) {
@@ -116,13 +118,9 @@ TEST(ReaderFraming, SizesTooLargeForTheFileFailBeforeAllocating) {
         AnalysisFile f = readheader(kName, dir.path());
         AnalysisGrids grids;
         std::ostringstream out;
-        try {
-            ldpln(f, grids, s[0], s[1], s[2], kRuvEncoding, kVolcastReader, out);
-            ADD_FAILURE() << "no error for " << s[0] << " x " << s[1] << " x " << s[2];
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.file(), kName);
-            EXPECT_NE(std::string(e.what()).find("too short"), std::string::npos) << e.what();
-        }
+        SCOPED_TRACE(::testing::Message() << s[0] << " x " << s[1] << " x " << s[2]);
+        EXPECT_FILE_ERROR(ldpln(f, grids, s[0], s[1], s[2], kRuvEncoding, kVolcastReader, out), InputError, kName,
+                          "too short");
         EXPECT_EQ(grids.u.values.capacity(), 0u);
         EXPECT_EQ(grids.dbz.values.capacity(), 0u);
     }
@@ -130,13 +128,7 @@ TEST(ReaderFraming, SizesTooLargeForTheFileFailBeforeAllocating) {
 
 TEST(ReaderFraming, MissingFileNamesTheFile) {
     TempDir dir;
-    try {
-        readheader("no_such_analysis.w", dir.path());
-        FAIL() << "no error";
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.file(), "no_such_analysis.w");
-        EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
-    }
+    EXPECT_FILE_ERROR(readheader("no_such_analysis.w", dir.path()), InputError, "no_such_analysis.w", "No such file");
     std::filesystem::create_directory(dir / "adir");
     EXPECT_THROW(readheader("adir", dir.path()), InputError);
 }

@@ -10,6 +10,7 @@
 
 #include "files/errors.h"
 #include "support/workdir.h"
+#include "support/expect_throw.h"
 
 namespace radar {
 namespace {
@@ -59,13 +60,7 @@ TEST(AtomicFile, WriteFileAtomicallyGivesUsualPermissions) {
 TEST(AtomicFile, UnwritableDirectoryIsAProductErrorNamingTheFile) {
     TempDir dir;
     const auto target = dir / "missing-dir" / "out.nc";
-    try {
-        write_file_atomically(target, "x");
-        FAIL() << "no error";
-    } catch (const ProductError& e) {
-        EXPECT_EQ(e.file(), target.string());
-        EXPECT_EQ(error_line("volcast", e).rfind("volcast: " + target.string() + ": ", 0), 0u);
-    }
+    EXPECT_FILE_ERROR(write_file_atomically(target, "x"), ProductError, target.string(), "cannot create: ");
 }
 
 }  // namespace

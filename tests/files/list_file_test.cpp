@@ -8,6 +8,7 @@
 
 #include "files/errors.h"
 #include "support/workdir.h"
+#include "support/expect_throw.h"
 
 namespace radar {
 namespace {
@@ -39,12 +40,7 @@ TEST(ListFile, MissingListIsCreatedEmpty) {
 TEST(ListFile, UnusableListIsAnInputErrorNamingIt) {
     TempDir dir;
     std::filesystem::create_directory(dir / "infiles");
-    try {
-        ListFile list(dir / "infiles");
-        FAIL() << "a directory was accepted as a list";
-    } catch (const InputError& e) {
-        EXPECT_EQ(e.file(), (dir / "infiles").string());
-    }
+    EXPECT_FILE_ERROR(ListFile list(dir / "infiles"), InputError, (dir / "infiles").string(), "cannot open");
     EXPECT_THROW(ListFile(dir / "no-such-dir" / "infiles"), InputError);
 }
 

@@ -16,6 +16,7 @@
 #include "files/errors.h"
 #include "support/nc_read_back.h"
 #include "support/workdir.h"
+#include "support/expect_throw.h"
 
 namespace radar::testing {
 namespace {
@@ -95,17 +96,13 @@ TEST_P(NcProductFailure, ThrowsRemovesTheTemporaryAndKeepsTheOldFile) {
     const FailureCase& c = GetParam();
     TempDir dir;
     dir.write("out.nc", "the previous product\n");
-    try {
+    const auto write = [&] {
         NcProduct product(dir / "out.nc", NC_CLASSIC_MODEL, "out.nc");
         c.fail(product.file());
         product.close_and_commit();
-        ADD_FAILURE() << "no exception";
-    } catch (const ProductError& e) {
-        EXPECT_EQ(e.file(), "out.nc");
-        const std::string what = e.what();
-        EXPECT_NE(what.find(c.message), std::string::npos) << what;
-        EXPECT_NE(what.find(c.operation), std::string::npos) << what;
-    }
+    };
+    EXPECT_FILE_ERROR(write(), ProductError, "out.nc", c.message);
+    EXPECT_THROW_MSG(write(), ProductError, c.operation);
     EXPECT_EQ(dir.read("out.nc"), "the previous product\n");
     EXPECT_EQ(dir.listing(), "out.nc\n");
 }
@@ -158,23 +155,13 @@ TEST_F(NcProductTest, AbandonedWithoutCommitLeavesNothing) {
 
 TEST_F(NcProductTest, DirectoryThatDoesNotExistIsAProductError) {
     const auto target = dir / "missing" / "p.nc";
-    try {
-        NcProduct product(target, NC_CLASSIC_MODEL, "missing/p.nc");
-        ADD_FAILURE() << "no exception";
-    } catch (const ProductError& e) {
-        EXPECT_NE(std::string(e.file()).find("missing/p.nc"), std::string::npos) << e.file();
-    }
+    EXPECT_FILE_ERROR(NcProduct product(target, NC_CLASSIC_MODEL, "missing/p.nc"), ProductError, "missing/p.nc",
+                      "cannot create");
     EXPECT_EQ(dir.listing(), "");
 }
 
 TEST_F(NcProductTest, FailedCreateNamesTheProduct) {
-    try {
-        NcFile nc(dir / "missing" / "f.nc", NC_CLASSIC_MODEL, "f.nc");
-        ADD_FAILURE() << "no exception";
-    } catch (const ProductError& e) {
-        EXPECT_EQ(e.file(), "f.nc");
-        EXPECT_NE(std::string(e.what()).find("create"), std::string::npos) << e.what();
-    }
+    EXPECT_FILE_ERROR(NcFile nc(dir / "missing" / "f.nc", NC_CLASSIC_MODEL, "f.nc"), ProductError, "f.nc", "create");
 }
 
 }  // namespace
@@ -227,13 +214,7 @@ TEST(NcFileReading, FailuresAreInputErrorsNamingTheFile) {
     TempDir dir;
     dir.write("not.nc", "plain text\n");
     for (const char* name : {"missing.nc", "not.nc"}) {
-        try {
-            NcFile::open_for_reading(dir / name, name);
-            ADD_FAILURE() << name << " opened";
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.file(), name);
-            EXPECT_NE(std::string(e.what()).find("open: "), std::string::npos) << e.what();
-        }
+        EXPECT_FILE_ERROR(NcFile::open_for_reading(dir / name, name), InputError, name, "open: ");
     }
     TempDir other;
     other.write("a.cdl", "netcdf a {\ndimensions:\n  x = 1 ;\nvariables:\n  float v(x) ;\n}\n");

@@ -4,6 +4,7 @@
 #include "profile/flight_track.h"
 
 #include <gtest/gtest.h>
+#include "support/expect_throw.h"
 
 #include <cmath>
 #include <optional>
@@ -156,13 +157,7 @@ TEST(FlightTrack, BadFilesAreInputErrors) {
         std::filesystem::remove(dir / "aziradout");
         if (c.text) dir.write("aziradout", *c.text);
         FlightTrack track;
-        try {
-            read_flight_track(dir / "aziradout", "aziradout", track);
-            ADD_FAILURE() << "no error";
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.file(), "aziradout");
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        EXPECT_FILE_ERROR(read_flight_track(dir / "aziradout", "aziradout", track), InputError, "aziradout", c.message);
         EXPECT_EQ(dir.exists("aziradout"), c.text.has_value());
     }
 }

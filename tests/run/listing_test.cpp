@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/analysis_bytes.h"
+#include "support/expect_throw.h"
 #include "files/errors.h"
 
 namespace radar {
@@ -116,12 +117,7 @@ TEST(Listing, UnknownKeywordStopsWithoutTouchingTheEchoFile) {
         dir.write("a.w", header_record(sized_header(keyword, 1, 1, 1)));
         dir.write("fort.81", "previous\n");
         std::ostringstream out;
-        try {
-            open_and_list("a.w", dir.path(), out);
-            ADD_FAILURE() << "accepted " << keyword;
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.file(), "a.w");
-        }
+        EXPECT_FILE_ERROR(open_and_list("a.w", dir.path(), out), InputError, "a.w", "unknown keyword");
         EXPECT_EQ(out.str(), std::string("KEYWORD IS ") + keyword + "....STOPPING\n");
         EXPECT_EQ(dir.read("fort.81"), "previous\n");
         EXPECT_EQ(dir.listing(), "a.w\nfort.81\n");

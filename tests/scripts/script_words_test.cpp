@@ -2,6 +2,7 @@
 #include "scripts/script_words.h"
 
 #include <gtest/gtest.h>
+#include "support/expect_throw.h"
 
 #include <optional>
 #include <string>
@@ -68,13 +69,11 @@ TEST(WordFault, AcceptsOnlyCharactersTheShellTakesLiterally) {
 
 TEST(ListWord, NamesTheListAndLineOfAnUnfitWord) {
     EXPECT_EQ(list_word("ok_name    ", WordKind::archive_name, "listanalysis.tars", 4), "ok_name");
-    try {
-        list_word("bad|name", WordKind::archive_name, "listanalysis.tars", 4);
-        FAIL() << "unfit name accepted";
-    } catch (const InputError& e) {
-        EXPECT_EQ(error_line("jobwright", e),
-                  "jobwright: listanalysis.tars: line 4: archive name holds a character not allowed in a script: '|'");
-    }
+    const auto e = testing::thrown<InputError>(
+        [] { list_word("bad|name", WordKind::archive_name, "listanalysis.tars", 4); }, __FILE__, __LINE__);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(error_line("jobwright", *e),
+              "jobwright: listanalysis.tars: line 4: archive name holds a character not allowed in a script: '|'");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "files/errors.h"
 #include "analysis/header.h"
 #include "support/workdir.h"
+#include "support/expect_throw.h"
 #include "text/fields.h"
 
 namespace radar {
@@ -132,6 +133,7 @@ TEST(Composite, BadSummaryIsAnInputErrorNamingIt) {
     struct Case {
         const char* what;
         std::string text;
+        std::string message;  // names the line and columns at fault
     };
     Summary fifteen;
     fifteen.lines = 15;
@@ -142,23 +144,18 @@ TEST(Composite, BadSummaryIsAnInputErrorNamingIt) {
     Summary sign_only;
     sign_only.start = "- 4530";
     const Case cases[] = {
-        {"15 lines", fifteen.text()},
-        {"empty", ""},
-        {"letter in the start time", bad_start.text()},
-        {"point in the end time", bad_end.text()},
-        {"sign without digits", sign_only.text()},
+        {"15 lines", fifteen.text(), "has 15 lines, 16 are needed"},
+        {"empty", "", "has 0 lines, 16 are needed"},
+        {"letter in the start time", bad_start.text(), "line 6, columns 18-19: 'x5' is not a number"},
+        {"point in the end time", bad_end.text(), "line 10, columns 16-17: '.5' is not a number"},
+        {"sign without digits", sign_only.text(), "line 6, columns 16-17: '- ' is not a number"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         dir.write("summary", c.text);
         std::ostringstream out;
-        try {
-            composite_check(analysis_header(), dir.path(), out);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.file(), "summary") << c.what;
-            EXPECT_EQ(error_line("volcast", e).rfind("volcast: summary: ", 0), 0u);
-        }
+        SCOPED_TRACE(c.what);
+        EXPECT_FILE_ERROR(composite_check(analysis_header(), dir.path(), out), InputError, "summary", c.message);
     }
 }
 
