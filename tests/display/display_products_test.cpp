@@ -75,8 +75,7 @@ TEST_F(DisplayProducts, LayoutWithThirtySevenLevelsOrMoreMatchesGolden) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_38_levels.cdl"}, std::pair{kWinds, "winds_38_levels.cdl"}}) {
         EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
-        const std::string header = ncdump("-h", dir / file);
-        EXPECT_EQ(header, golden(kGolden, golden_name, header)) << file;
+        expect_golden_layout(dir / file, kGolden, golden_name);
     }
     // Levels 2 to 37 and nothing else, u before v, named after their heights.
     NcReader nc(dir / kWinds);
@@ -100,8 +99,7 @@ TEST_F(DisplayProducts, LayoutWithFewerLevelsMatchesGolden) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_4_levels.cdl"}, std::pair{kWinds, "winds_4_levels.cdl"}}) {
         EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
-        const std::string header = ncdump("-h", dir / file);
-        EXPECT_EQ(header, golden(kGolden, golden_name, header)) << file;
+        expect_golden_layout(dir / file, kGolden, golden_name);
     }
 }
 

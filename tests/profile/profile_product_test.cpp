@@ -34,8 +34,7 @@ TEST_F(ProfileProduct, LayoutMatchesGolden) {
     const LegcastRun run = convert(dir, a, leg_name("inbound"), "leg.nc");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ncdump("-k", dir / "leg.nc"), "classic\n");
-    const std::string header = ncdump("-h", dir / "leg.nc");
-    EXPECT_EQ(header, golden(kGolden, "profile.cdl", header));
+    expect_golden_layout(dir / "leg.nc", kGolden, "profile.cdl");
 }
 
 // Names, ids and dimensions independent of ncdump's rendering, the exact

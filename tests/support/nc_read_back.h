@@ -1,6 +1,7 @@
 #pragma once
 // Reading products back for the tests, independently of the writers: the
 // netCDF-C API directly, and the `ncdump` program as a real client.
+#include <gtest/gtest.h>
 #include <netcdf.h>
 
 #include <cstdio>
@@ -44,7 +45,7 @@ inline void PrintTo(const StoredAttribute& a, std::ostream* os) {
     }
 }
 
-// Expected attributes, written as the Parts give them.
+// Expected attributes, as a test spells them out.
 inline StoredAttribute text_att(std::string name, std::string value) {
     return {std::move(name), NC_CHAR, std::move(value), {}};
 }
@@ -232,20 +233,31 @@ inline std::string ncdump(const std::string& options, const std::filesystem::pat
     return out;
 }
 
-// Compares `actual` with the golden file `dir/name`.  With
-// RADARCAST_UPDATE_GOLDEN set in the environment the golden file is
-// rewritten instead (review the difference before keeping it).
-inline std::string golden(const std::filesystem::path& dir, const std::string& name, const std::string& actual) {
+// The layout of `file` (`ncdump -h`) compared with the golden file
+// `dir/name`.  The dump names the dataset "product", not after the file, so
+// that a golden file does not depend on the name a test gives its output.
+//
+// With RADARCAST_UPDATE_GOLDEN set in the environment the golden file is
+// rewritten instead, and the test fails saying so: review the difference
+// (git diff), then run the tests again without it.
+inline void expect_golden_layout(const std::filesystem::path& file, const std::filesystem::path& dir,
+                                 const std::string& name) {
+    const std::string actual = ncdump("-h -n product", file);
     const auto path = dir / name;
     if (std::getenv("RADARCAST_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << actual;
-        return actual;
+        ADD_FAILURE() << "REWROTE the golden file " << path.string()
+                      << " (RADARCAST_UPDATE_GOLDEN is set): review the difference, then run without it";
+        return;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("missing golden file " + path.string());
+    if (!in) {
+        ADD_FAILURE() << "missing golden file " << path.string();
+        return;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    EXPECT_EQ(actual, ss.str()) << file.string() << " against " << path.string();
 }
 
 }  // namespace radar::testing

@@ -30,8 +30,7 @@ TEST_F(VolumeProduct, LayoutWithTheCompleteSettingsFileMatchesGolden) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto file = dir / "vol_settings.nc";
     EXPECT_EQ(ncdump("-k", file), "classic\n");
-    const std::string header = ncdump("-h", file);
-    EXPECT_EQ(header, golden(kGolden, "volume_with_settings.cdl", header));
+    expect_golden_layout(file, kGolden, "volume_with_settings.cdl");
 }
 
 TEST_F(VolumeProduct, LayoutWithoutSettingsMatchesGoldenAndHoldsOnlyTheHeaderAttributes) {
@@ -40,8 +39,7 @@ TEST_F(VolumeProduct, LayoutWithoutSettingsMatchesGoldenAndHoldsOnlyTheHeaderAtt
     ASSERT_EQ(run.status, 0) << run.err;
     const auto file = dir / "vol_plain.nc";
     EXPECT_EQ(ncdump("-k", file), "classic\n");
-    const std::string header = ncdump("-h", file);
-    EXPECT_EQ(header, golden(kGolden, "volume_without_settings.cdl", header));
+    expect_golden_layout(file, kGolden, "volume_without_settings.cdl");
     NcReader nc(file);
     EXPECT_EQ(nc.natts(NC_GLOBAL), 38);
 }
