@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "grid/coordinates.h"
+
 namespace radar {
 
 inline constexpr std::array<int, 7> kHeaderTextWidths{4, 8, 12, 4, 32, 32, 28};
@@ -39,6 +41,11 @@ struct Header {
     float y0() const { return reals[8]; }
     float z0() const { return reals[9]; }
     float etime1() const { return reals[20]; }
+
+    // Where the grid lies, from integers 1-3 and reals 3-10.
+    GridGeometry geometry() const {
+        return {imax(), jmax(), kmax(), dx(), dy(), dz(), x0(), y0(), z0(), origin_latitude(), origin_longitude()};
+    }
 };
 
 // A header with blank texts and zero numbers (texts at their widths).

@@ -66,11 +66,12 @@ private:
     Header header_;
 };
 
-// Opens the analysis file `name` (the trimmed list field; relative names are
-// taken in `dir`) and reads its header.
+// `readheader` ("read header"): opens the analysis file `name` (the trimmed
+// list field; relative names are taken in `dir`) and reads its header.
 AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir = ".");
 
-// Reads the KMAX x JMAX plane records, levels outermost, into the grids
+// `ldpln` ("load planes"): reads the KMAX x JMAX plane records, levels
+// outermost, into the grids
 // (resized to the analysis; storage is kept between analyses).  The sizes
 // must each be at least 1 and the file long enough for all its planes: both
 // are checked against the file size before the grids are sized.

@@ -228,6 +228,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
                     a = a * kKnotsPerMs;
                     b = b * kKnotsPerMs;
                 }
+                // Times 0.0, not set to 0.0: a missing (negative) value is
+                // stored as a negative zero, a fixed byte of the file.
                 if (a < -250.0f) a = a * 0.0f;
                 if (b < -250.0f) b = b * 0.0f;
                 uk[i + ni * j] = a;

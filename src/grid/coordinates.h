@@ -5,7 +5,6 @@
 // it matches the volume product's longitudes bit for bit.
 #include <vector>
 
-#include "analysis/header.h"
 
 namespace radar {
 
@@ -21,6 +20,16 @@ inline float row_latitude(float y, float lat0) { return y / kKmPerDegree + lat0;
 // Longitude of a column at x km east of the origin, in a row at latitude `lat`.
 float column_longitude(float x, float lat, float lon0);
 
+// Where a grid lies: its sizes, spacings (km), the origin's distances from
+// the lower left corner and the height of level 1 (km), and the origin's
+// latitude and longitude (degrees).
+struct GridGeometry {
+    int imax, jmax, kmax;
+    float dx, dy, dz;
+    float x0, y0, z0;
+    float lat0, lon0;
+};
+
 struct GridCoordinates {
     std::vector<float> x;    // IMAX values, km
     std::vector<float> y;    // JMAX values, km
@@ -29,10 +38,10 @@ struct GridCoordinates {
 };
 
 // Fills the axes from the header (vectors resized to the grid).
-void compute_coordinates(const Header& h, GridCoordinates& c);
+void compute_coordinates(const GridGeometry& g, GridCoordinates& c);
 
 // The position grids (IMAX x JMAX, x fastest): LATITUDE and LONGITUDE.
-void compute_positions(const Header& h, const GridCoordinates& c, std::vector<float>& latitude,
+void compute_positions(const GridGeometry& g, const GridCoordinates& c, std::vector<float>& latitude,
                        std::vector<float>& longitude);
 
 }  // namespace radar

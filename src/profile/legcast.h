@@ -10,6 +10,7 @@
 
 namespace radar {
 
+// INOUT, the leg of a profile analysis and the grid row cut out of it.
 inline constexpr int kInbound = 1;
 inline constexpr int kOutbound = 2;
 

@@ -41,6 +41,22 @@ constexpr TrackVariable kTrackVariables[] = {
 };
 constexpr std::size_t kTrackVariableCount = std::size(kTrackVariables);
 
+// The radius-height section: the cut rows of u, v, w, ws and dbz, in this
+// order, each defined with its diagnostic line.
+struct SectionField {
+    const char* name;
+    const char* units;
+    const char* label;
+};
+constexpr SectionField kSectionFields[] = {
+    {"Radial_wind", "m/s", "ISTAT,IDIMIDS,IUVARID = "},
+    {"Tangential_Wind", "m/s", "ISTAT,IDIMIDS,IVVARID = "},
+    {"Vertical_wind", "m/s", "ISTAT,IDIMIDS,IWVARID = "},
+    {"Wind_Speed", "m/s", "ISTAT,IDIMIDS,IWSVARID = "},
+    {"REFLECTIVITY", "dBZ", "ISTAT,IDIMIDS,IDBZVARID = "},
+};
+constexpr std::size_t kSectionFieldCount = std::size(kSectionFields);
+
 }  // namespace
 
 void check_profile_limits(const Header& h, int inout, const std::string& analysis) {
@@ -125,29 +141,24 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
 
     diag(out, "IXDIMID,IZDIMID,ITDIMID = ", radius_dim, height_dim, time_dim);
 
+    // The five fields of the section: the first gets its attributes at once,
+    // the others after all are defined.
     const std::initializer_list<int> field_dims{radius_dim, heading_dim, height_dim, time_dim};
-    int u_var = 0, v_var = 0, w_var = 0, ws_var = 0, dbz_var = 0;
-    int st = nc.def_var("Radial_wind", NC_FLOAT, field_dims, u_var);
-    diag(out, "ISTAT,IDIMIDS,IUVARID = ", st, time_dim, height_dim, heading_dim, radius_dim, u_var);
-    put_field_attributes(nc, u_var, "m/s");
-    st = nc.def_var("Tangential_Wind", NC_FLOAT, field_dims, v_var);
-    diag(out, "ISTAT,IDIMIDS,IVVARID = ", st, time_dim, height_dim, heading_dim, radius_dim, v_var);
-    st = nc.def_var("Vertical_wind", NC_FLOAT, field_dims, w_var);
-    diag(out, "ISTAT,IDIMIDS,IWVARID = ", st, time_dim, height_dim, heading_dim, radius_dim, w_var);
-    st = nc.def_var("Wind_Speed", NC_FLOAT, field_dims, ws_var);
-    diag(out, "ISTAT,IDIMIDS,IWSVARID = ", st, time_dim, height_dim, heading_dim, radius_dim, ws_var);
-    st = nc.def_var("REFLECTIVITY", NC_FLOAT, field_dims, dbz_var);
-    diag(out, "ISTAT,IDIMIDS,IDBZVARID = ", st, time_dim, height_dim, heading_dim, radius_dim, dbz_var);
-    put_field_attributes(nc, v_var, "m/s");
-    put_field_attributes(nc, w_var, "m/s");
-    put_field_attributes(nc, ws_var, "m/s");
-    put_field_attributes(nc, dbz_var, "dBZ");
+    std::array<int, kSectionFieldCount> field_var{};
+    for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
+        const int st = nc.def_var(kSectionFields[n].name, NC_FLOAT, field_dims, field_var[n]);
+        diag(out, kSectionFields[n].label, st, time_dim, height_dim, heading_dim, radius_dim, field_var[n]);
+        if (n == 0) put_field_attributes(nc, field_var[n], kSectionFields[n].units);
+    }
+    for (std::size_t n = 1; n < kSectionFieldCount; ++n) put_field_attributes(nc, field_var[n], kSectionFields[n].units);
 
     // The fifteen variables with a missing value, in the order they get it
-    // (tv in the order of kTrackVariables: azimuth 0 ... seconds 4 ... ws air 9).
+    // (tv in the order of kTrackVariables: azimuth 0 ... seconds 4 ... ws air 9;
+    // fv in the order of kSectionFields).
     const auto& tv = track_var;
-    const int with_missing[] = {tv[4],   u_var, v_var, w_var, tv[0], tv[1], tv[2], tv[3],
-                                dbz_var, tv[5], tv[6], tv[7], tv[8], tv[9], ws_var};
+    const auto& fv = field_var;
+    const int with_missing[] = {tv[4], fv[0], fv[1], fv[2], tv[0], tv[1], tv[2], tv[3],
+                                fv[4], tv[5], tv[6], tv[7], tv[8], tv[9], fv[3]};
     for (int var : with_missing) nc.put_att_float(var, "missing_value", kMissing);
     for (int var : with_missing) nc.put_att_float(var, "undef", kMissing);
 
@@ -162,10 +173,10 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     for (std::size_t n = 0; n < kTrackVariableCount; ++n) {
         nc.put_vara_float(track_var[n], {0}, {ni}, (r.track.*kTrackVariables[n].values).data());
     }
-    const Grid3* fields[] = {&grids.u, &grids.v, &grids.w, &work.ws, &grids.dbz};
-    const int field_ids[] = {u_var, v_var, w_var, ws_var, dbz_var};
-    for (std::size_t n = 0; n < 5; ++n)
-        nc.put_vara_float(field_ids[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, fields[n]->data());
+    const Grid3* fields[kSectionFieldCount] = {&grids.u, &grids.v, &grids.w, &work.ws, &grids.dbz};
+    for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
+        nc.put_vara_float(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, fields[n]->data());
+    }
     product.close_and_commit();
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> header_listing(const Header& h, bool for_echo_file);
 
 struct ListedAnalysis {
     AnalysisFile file;
-    int iuv;
+    int iuv;  // IUV, the plane encoding: 0 WIND, 1 RUV
 };
 
 // Opens the analysis `name` (in `dir`), checks its keyword and prints

@@ -7,6 +7,7 @@
 
 namespace radar {
 
+// `allwind` ("all winds"): fills ws, tw and rw from u and v.
 void allwind(float dx, float dy, float x0, float y0, int imax, int jmax, int kmax, const Grid3& u, const Grid3& v,
              Grid3& ws, Grid3& tw, Grid3& rw);
 

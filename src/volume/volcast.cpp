@@ -29,6 +29,8 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
                   const std::filesystem::path& dir, VolumeBuffers& b, FailureReport& report, std::ostream& out) {
     out << "INPUT FILE NAME IS " << in_field << '\n';
     const std::string in_name(trim_trailing_blanks(in_field));
+    // ICALLTEST: 0 when the input name has exactly 18 characters, which makes
+    // the display products be written too.
     const int icalltest = in_name.size() == 18 ? 0 : 1;
     diag(out, "ICALLTEST = ", icalltest);
     out << "OUTPUT FILE NAME IS " << out_field << '\n';

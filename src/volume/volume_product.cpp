@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* kWindUnits = "meters per second";
 
-// The product names its format twice, the same line each time.
+// The product names its format twice, the same line each time: a fixed
+// pair of diagnostic lines (the format is in fact classic).
 constexpr Preamble kVolumePreamble{"NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4, "NF90_FORMAT_NETCDF4 = "};
 
 // The seven fields in the order they get their missing value and are
@@ -65,7 +66,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     print_created(out, nc, kVolumePreamble);
 
     const GridCoordinates& c = r.coordinates;
-    compute_positions(h, c, work.latitude, work.longitude);
+    compute_positions(h.geometry(), c, work.latitude, work.longitude);
 
     const auto [time_dim, level_dim, y_dim, x_dim] =
         define_dimensions(nc, {{{"time", 1}, {"level", nk}, {"y", nj}, {"x", ni}}}, out);
@@ -82,6 +83,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     const FlightDate date = flight_date(h, r.analysis_name);
     const std::string units = units_text(date);
     out << units << '\n';
+    // "WRITCHAR" is the label as the product's log has always had it.
     diag(out, "FIRST WRITCHAR ISTAT = ", nc.put_att_text(time_var, "UNITS", units));
     nc.put_att_text(time_var, "STANDARD_NAME", "time");
     nc.put_att_text(time_var, "AXIS", "T");

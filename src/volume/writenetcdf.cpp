@@ -11,7 +11,7 @@ namespace radar {
 void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  std::ostream& out) {
     const Header& h = a.header;
-    compute_coordinates(h, work.coordinates);
+    compute_coordinates(h.geometry(), work.coordinates);
     const VolumeFields fields = reorder_for_output(grids, work.u2);
 
     std::optional<VolumeResult> volume;

@@ -9,42 +9,21 @@
 #include <vector>
 
 #include "analysis/reader.h"
+#include "support/run_program.h"
 #include "support/workdir.h"
 
 namespace radar {
 namespace {
 
+using radar::testing::ProgramRun;
 using radar::testing::read_file;
+using radar::testing::run_program;
 using radar::testing::TempDir;
 
-struct ProgramRun {
-    int status;
-    std::string out, err;
-};
+ProgramRun volcast(const std::string& args, const TempDir& dir) { return run_program(VOLCAST_BIN, args, dir); }
+ProgramRun stormgen(const std::string& args, const TempDir& dir) { return run_program(STORMGEN_BIN, args, dir); }
 
-// Runs `program args` with `dir` as its working directory; its output is
-// captured outside that directory.
-ProgramRun run(const std::string& program, const std::string& args, const TempDir& dir) {
-    TempDir capture;
-    const std::string command = "cd '" + dir.path().string() + "' && '" + program + "' " + args + " >'" +
-                                (capture / "out").string() + "' 2>'" + (capture / "err").string() + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    ProgramRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = capture.read("out");
-    r.err = capture.read("err");
-    return r;
-}
-
-ProgramRun volcast(const std::string& args, const TempDir& dir) { return run(VOLCAST_BIN, args, dir); }
-ProgramRun stormgen(const std::string& args, const TempDir& dir) { return run(STORMGEN_BIN, args, dir); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using radar::testing::lines_of;
 
 struct Grids {
     Header header;

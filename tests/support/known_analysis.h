@@ -12,6 +12,7 @@
 #include "grid/grid.h"
 #include "analysis/header.h"
 #include "stormgen/analysis_writer.h"
+#include "support/workdir.h"
 #include "text/fields.h"
 
 namespace radar::testing {
@@ -104,13 +105,5 @@ private:
     int imax_, jmax_, kmax_;
     std::vector<RuvGroup> groups_;
 };
-
-// The lines of a text, without their newlines.
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 }  // namespace radar::testing

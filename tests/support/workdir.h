@@ -3,6 +3,7 @@
 // small helpers to write and read its files.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace radar::testing {
 
@@ -28,5 +29,8 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
+
+// The lines of a text, without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace radar::testing

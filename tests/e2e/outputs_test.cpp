@@ -1,0 +1,77 @@
+// The converters' diagnostics are part of their work: when standard output
+// cannot take them (a full disk, a closed pipe) the program says so on
+// standard error and exits 1.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/workdir.h"
+
+namespace radar::testing {
+namespace {
+
+// A directory with one small generated analysis in volcast's and legcast's
+// lists.
+void prepare(const TempDir& dir) {
+    ASSERT_EQ(run_program(STORMGEN_BIN, "-o a.w --imax 8 --jmax 6 --kmax 3", dir).status, 0);
+    dir.write("infiles", "a.w\n");
+    dir.write("outfiles", "a.nc\n");
+    dir.write("infiles_profile", "a.w\n");
+    dir.write("outfiles_profile", "p.nc\n");
+    std::string track;
+    for (int g = 0; g < 9; ++g) {
+        for (int t = 0; t < 400; ++t) track += " 1.0";
+        track += "\n";
+    }
+    dir.write("aziradout", track);
+}
+
+TEST(DiagnosticOutput, FullDiskIsAFailure) {
+    for (const char* program : {VOLCAST_BIN, LEGCAST_BIN}) {
+        TempDir dir;
+        prepare(dir);
+        const ProgramRun r = run_program(program, "", dir, "/dev/full");
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, name + ": standard output: cannot write: No space left on device\n");
+    }
+}
+
+// Runs `program` in `dir` with standard output on a pipe whose reading end
+// is already closed, standard error to dir/err; returns its exit status (-1
+// when a signal ended it).
+int run_into_closed_pipe(const std::string& program, const TempDir& dir) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -2;
+    ::close(fds[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+        ::dup2(fds[1], 1);
+        ::dup2(err, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(DiagnosticOutput, ClosedPipeIsAFailureNotASignal) {
+    for (const char* program : {VOLCAST_BIN, LEGCAST_BIN}) {
+        TempDir dir;
+        prepare(dir);
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(run_into_closed_pipe(program, dir), 1) << name;
+        EXPECT_EQ(dir.read("err"), name + ": standard output: cannot write: Broken pipe\n");
+    }
+}
+
+}  // namespace
+}  // namespace radar::testing

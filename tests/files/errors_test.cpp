@@ -1,0 +1,51 @@
+// guarded_main: whatever a program's work throws becomes one line on
+// standard error and exit status 1; a clean status passes through.
+#include "files/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace radar {
+namespace {
+
+TEST(GuardedMain, EveryKindOfFailureIsOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<int()> body;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"input error", [] { return (throw InputError("infiles", "line 3: bad"), 0); }, "prog: infiles: line 3: bad\n"},
+        {"out of memory", [] { return (throw std::bad_alloc(), 0); }, "prog: out of memory\n"},
+        {"other exception", [] { return (throw std::runtime_error("broken"), 0); }, "prog: broken\n"},
+        {"not an exception", [] { return (throw 7, 0); }, "prog: unexpected failure\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int status = guarded_main("prog", c.body);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(guarded_main("prog", [] { return 2; }), 2);
+    EXPECT_EQ(guarded_main("prog", [] { return 0; }), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(FailureReport, ProductFailuresGoOnAndStoppingEndsWithOne) {
+    std::ostringstream out, err;
+    FailureReport report("volcast", out, err);
+    EXPECT_EQ(report.status(), 0);
+    report.product_failed(ProductError("a.nc", "cannot create"));
+    report.product_failed(ProductError("b.nc", "cannot create"));
+    EXPECT_EQ(report.status(), 1);
+    EXPECT_EQ(report.products_failed(), 2);
+    EXPECT_EQ(report.stopped(InputError("c.w", "end of file")), 1);
+    EXPECT_EQ(err.str(), "volcast: a.nc: cannot create\nvolcast: b.nc: cannot create\nvolcast: c.w: end of file\n");
+}
+
+}  // namespace
+}  // namespace radar
