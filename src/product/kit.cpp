@@ -108,6 +108,14 @@ void put_axis_attributes(NcFile& nc, int varid, const char* units, const char* s
     nc.put_att_text(varid, "AXIS", axis);
 }
 
+int define_axis_variable(NcFile& nc, const char* name, int dimid, const char* units, const char* standard_name,
+                         const char* axis) {
+    int varid = 0;
+    nc.def_var(name, NC_FLOAT, {dimid}, varid);
+    put_axis_attributes(nc, varid, units, standard_name, axis);
+    return varid;
+}
+
 void put_field_attributes(NcFile& nc, int varid, const char* units) {
     nc.put_att_text(varid, "UNITS", units);
     nc.put_att_float(varid, "valid_range", kValidRange);

@@ -124,19 +124,14 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     out << units_text(flight_date(h, r.analysis_name)) << '\n';
     put_axis_attributes(nc, time_var, "seconds", "time", "T");
 
-    int height_var = 0, heading_var = 0, radius_var = 0;
-    nc.def_var("height", NC_FLOAT, {height_dim}, height_var);
-    put_axis_attributes(nc, height_var, "km", "height", "Z");
-    nc.def_var("heading", NC_FLOAT, {heading_dim}, heading_var);
-    put_axis_attributes(nc, heading_var, "degrees", "heading", "Y");
-    nc.def_var("radius", NC_FLOAT, {radius_dim}, radius_var);
-    put_axis_attributes(nc, radius_var, "km", "radius", "X");
+    const int height_var = define_axis_variable(nc, "height", height_dim, "km", "height", "Z");
+    const int heading_var = define_axis_variable(nc, "heading", heading_dim, "degrees", "heading", "Y");
+    const int radius_var = define_axis_variable(nc, "radius", radius_dim, "km", "radius", "X");
 
     std::array<int, kTrackVariableCount> track_var{};
     for (std::size_t n = 0; n < kTrackVariableCount; ++n) {
         const TrackVariable& t = kTrackVariables[n];
-        nc.def_var(t.name, NC_FLOAT, {radius_dim}, track_var[n]);
-        put_axis_attributes(nc, track_var[n], t.units, t.standard_name, "X");
+        track_var[n] = define_axis_variable(nc, t.name, radius_dim, t.units, t.standard_name, "X");
     }
 
     diag(out, "IXDIMID,IZDIMID,ITDIMID = ", radius_dim, height_dim, time_dim);

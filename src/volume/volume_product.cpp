@@ -88,13 +88,9 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     nc.put_att_text(time_var, "STANDARD_NAME", "time");
     nc.put_att_text(time_var, "AXIS", "T");
 
-    int level_var = 0, y_var = 0, x_var = 0;
-    nc.def_var("level", NC_FLOAT, {level_dim}, level_var);
-    put_axis_attributes(nc, level_var, "km", "level", "Z");
-    nc.def_var("y", NC_FLOAT, {y_dim}, y_var);
-    put_axis_attributes(nc, y_var, "km-north-of-center", "y", "YKM");
-    nc.def_var("x", NC_FLOAT, {x_dim}, x_var);
-    put_axis_attributes(nc, x_var, "km-east-of-center", "x", "XKM");
+    const int level_var = define_axis_variable(nc, "level", level_dim, "km", "level", "Z");
+    const int y_var = define_axis_variable(nc, "y", y_dim, "km-north-of-center", "y", "YKM");
+    const int x_var = define_axis_variable(nc, "x", x_dim, "km-east-of-center", "x", "XKM");
 
     diag(out, "IXDIMID,IYDIMID,IZDIMID,ITDIMID = ", x_dim, y_dim, level_dim, time_dim);
 
