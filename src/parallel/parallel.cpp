@@ -1,0 +1,136 @@
+#include "parallel/parallel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace radar {
+
+unsigned worker_count() {
+    static const unsigned count = [] {
+        if (const char* text = std::getenv("RADARCAST_THREADS")) {
+            char* end = nullptr;
+            const long n = std::strtol(text, &end, 10);
+            if (end != text && *end == '\0' && n >= 1) return static_cast<unsigned>(std::min(n, 256L));
+        }
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return count;
+}
+
+namespace {
+
+// Workers started once and kept for the life of the program; each call hands
+// out ranges of one loop at a time.
+class Pool {
+public:
+    explicit Pool(unsigned threads) {
+        for (unsigned n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+    void run(std::size_t n, std::size_t chunk, const std::function<void(std::size_t, std::size_t)>& body) {
+        std::unique_lock call(call_mutex_);  // one loop at a time
+        {
+            std::lock_guard lock(mutex_);
+            body_ = &body;
+            n_ = n;
+            chunk_ = chunk;
+            next_ = 0;
+            busy_ = 0;
+            error_ = nullptr;
+            ++generation_;
+        }
+        wake_.notify_all();
+        take_ranges();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return next_ >= n_ && busy_ == 0; });
+        body_ = nullptr;
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    // Takes ranges until none is left.
+    void take_ranges() {
+        for (;;) {
+            std::size_t first = 0, last = 0;
+            const std::function<void(std::size_t, std::size_t)>* body = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                if (body_ == nullptr || next_ >= n_) return;
+                first = next_;
+                last = std::min(n_, first + chunk_);
+                next_ = last;
+                ++busy_;
+                body = body_;
+            }
+            std::exception_ptr error;
+            try {
+                (*body)(first, last);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (error && !error_) error_ = error;
+                --busy_;
+                if (next_ >= n_ && busy_ == 0) done_.notify_all();
+            }
+        }
+    }
+
+    void work() {
+        std::size_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+            }
+            take_ranges();
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex call_mutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    bool stopping_ = false;
+    std::size_t generation_ = 0;
+    const std::function<void(std::size_t, std::size_t)>* body_ = nullptr;
+    std::size_t n_ = 0, chunk_ = 1, next_ = 0;
+    unsigned busy_ = 0;
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+void parallel_for(std::size_t n, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body) {
+    if (n == 0) return;
+    grain = std::max<std::size_t>(grain, 1);
+    const unsigned threads = worker_count();
+    if (threads == 1 || n <= grain) {
+        body(0, n);
+        return;
+    }
+    // A few ranges per thread, so that uneven ranges even out.
+    const std::size_t chunk = std::max(grain, (n + threads * 4 - 1) / (threads * 4));
+    static Pool pool(threads);
+    pool.run(n, chunk, body);
+}
+
+}  // namespace radar
