@@ -105,6 +105,8 @@ private:
     std::vector<RuvGroup> groups_;
 };
 
+using TestAnalysis = KnownAnalysis;
+
 // The lines of a text, without their newlines.
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
