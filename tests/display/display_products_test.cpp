@@ -1,67 +1,38 @@
-// The two display products, written by whole volcast passes and read back
-// with the netCDF-C API and ncdump: layout, the display grid, the resampled
-// rows, the column maximum, the wind in knots, the valid time, and the
-// failures that leave no partial file.
+// The two display products, written by the display module from an analysis
+// read back with the reader, and read back with the netCDF-C API and ncdump:
+// layout, the display grid, the resampled rows, the column maximum, the wind
+// in knots, the valid time, and the failures that leave no partial file.
+// How volcast sequences them with the volume product is tested in
+// tests/volume/writenetcdf_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "display_model.h"
+#include "display_run.h"
+#include "grid/coordinates.h"
+#include "support/display_model.h"
+#include "support/expected_coordinates.h"
 #include "support/nc_read_back.h"
+#include "support/printed_lines.h"
+#include "support/workdir.h"
 
 namespace radar::testing {
 namespace {
 
 const std::filesystem::path kGolden = GOLDEN_DIR;
 
-// An 18-character input name makes volcast write the display products; the
-// identifier is the first 13 characters of the output name.
-const std::string kInput = "180910abc1230_xy.w";
+// The identifier is the first 13 characters of the output name.
 const std::string kOutput = "180910abc1230_xy.nc";
 const std::string kMaxdbz = "ZEPRAMaxdb_180910abc1230z.nc";
 const std::string kWinds = "ZEPRAWindComponents_180910abc1230z.nc";
 
-std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
-
-// Exact equality including the sign of zero.
-#define EXPECT_SAME_DOUBLE(actual, expected) \
-    EXPECT_EQ(bits(actual), bits(expected)) << (actual) << " vs " << (expected)
-
-TestAnalysis display_analysis(int imax, int jmax, int kmax) {
-    TestAnalysis a(imax, jmax, kmax);
-    a.header.text[1] = "180910I1";
-    return a;
-}
-
-std::string u_name(int metres) {
-    char name[16];
-    std::snprintf(name, sizeof name, "u_%05d", metres);
-    return name;
-}
-std::string v_name(int metres) {
-    char name[16];
-    std::snprintf(name, sizeof name, "v_%05d", metres);
-    return name;
-}
-
-// The directory listing expected to hold exactly these names.
-std::string listing_of(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& n : names) out += n + "\n";
-    return out;
-}
-
 class DisplayProducts : public ::testing::Test {
 protected:
-    VolcastRun run(const TestAnalysis& a, const std::string& output = kOutput) {
-        return convert(dir, a, kInput, output);
-    }
+    DisplayRun run(const TestAnalysis& a, const std::string& output = kOutput) { return run_display(dir, a, output); }
     TempDir dir;
 };
 
@@ -71,7 +42,7 @@ TEST_F(DisplayProducts, LayoutWithThirtySevenLevelsOrMoreMatchesGolden) {
     TestAnalysis a = display_analysis(3, 2, 38);
     a.header.reals[6] = 0.5f;  // dz
     a.header.reals[9] = 0.0f;  // Z0: level 2 at 0.5 km, level 37 at 18.0 km
-    const VolcastRun r = run(a);
+    const DisplayRun r = run(a);
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_38_levels.cdl"}, std::pair{kWinds, "winds_38_levels.cdl"}}) {
         EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
@@ -95,7 +66,7 @@ TEST_F(DisplayProducts, LayoutWithThirtySevenLevelsOrMoreMatchesGolden) {
 }
 
 TEST_F(DisplayProducts, LayoutWithFewerLevelsMatchesGolden) {
-    const VolcastRun r = run(display_analysis(3, 2, 4));
+    const DisplayRun r = run(display_analysis(3, 2, 4));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& [file, golden_name] : {std::pair{kMaxdbz, "maxdbz_4_levels.cdl"}, std::pair{kWinds, "winds_4_levels.cdl"}}) {
         EXPECT_EQ(ncdump("-k", dir / file), "netCDF-4\n") << file;
@@ -104,29 +75,17 @@ TEST_F(DisplayProducts, LayoutWithFewerLevelsMatchesGolden) {
 }
 
 TEST_F(DisplayProducts, SingleLevelGivesNoWindVariables) {
-    const VolcastRun r = run(display_analysis(3, 2, 1));
+    const DisplayRun r = run(display_analysis(3, 2, 1));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(NcReader(dir / kWinds).var_names(), (std::vector<std::string>{"time", "lats", "lons"}));
     EXPECT_EQ(NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY").size(), 6u);
 }
 
-// Without display products the valid time is not computed either: an
-// output name without an hour is no error then.
-TEST_F(DisplayProducts, ShortInputNameWritesNeitherFile) {
-    TestAnalysis a = display_analysis(3, 2, 2);
-    a.write(dir / "180910abc1230_x.w");  // 17 characters
-    const VolcastRun r = run_volcast_in(dir, {"180910abc1230_x.w"}, {"180910abcxxxx_xy.nc"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir.listing(), listing_of({"180910abc1230_x.w", "180910abcxxxx_xy.nc", "fort.81", "infiles", "outfiles"}));
-    EXPECT_TRUE(printed(r.out, "YYYY = ").empty());
-}
-
-// The display lines after the volume product, in order.
+// Every line the two files print, in order, and nothing else.
 TEST_F(DisplayProducts, DiagnosticLinesInOrder) {
-    const VolcastRun r = run(display_analysis(3, 2, 2));
+    const DisplayRun r = run(display_analysis(3, 2, 2));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines{"PUT_VAR includeincomposite, ISTAT = 0",
-                                   "0",
+    std::vector<std::string> lines{"0",
                                    "IXDIMID,IYDIMID,ITDIMID = 2 1 0",
                                    "WRITECHAR = seconds since 2018-09-10 00:00:00 00:00",
                                    "YYYY = 2018-09-10 12:30:00",
@@ -146,6 +105,8 @@ TEST_F(DisplayProducts, DiagnosticLinesInOrder) {
         lines.emplace_back(line);
     }
     expect_printed_lines(r.out, lines);
+    EXPECT_EQ(lines_of(r.out).size(), lines.size()) << r.out;
+    EXPECT_TRUE(r.out.starts_with("0\n")) << r.out;
     EXPECT_TRUE(r.out.ends_with("PUTDBZ,ISTAT = 0\n"));
 }
 
@@ -153,13 +114,13 @@ TEST_F(DisplayProducts, DiagnosticLinesInOrder) {
 // is written, the error names the file, and no temporary is left.
 TEST_F(DisplayProducts, FailureOfOneDisplayFileLeavesTheOther) {
     std::filesystem::create_directory(dir / kMaxdbz);
-    const VolcastRun r = run(display_analysis(3, 2, 3));
+    const DisplayRun r = run(display_analysis(3, 2, 3));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(kMaxdbz), std::string::npos) << r.err;
     EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / kMaxdbz));
     EXPECT_EQ(NcReader(dir / kWinds).var_names().size(), 7u);
-    EXPECT_EQ(dir.listing(), listing_of({kInput, kOutput, kMaxdbz, kWinds, "fort.81", "infiles", "outfiles"}));
+    EXPECT_EQ(dir.listing(), listing_of({kAnalysisFile, kMaxdbz, kWinds}));
 }
 
 // ---------------------------------------------------------------- values
@@ -196,7 +157,7 @@ TEST_P(DisplayValues, MatchTheResampledGrid) {
             }
         }
     }
-    const VolcastRun r = convert(dir, a, kInput, kOutput);
+    const DisplayRun r = run_display(dir, a, kOutput);
     ASSERT_EQ(r.status, 0) << r.err;
     const DisplayModel m(a);
 
@@ -210,10 +171,15 @@ TEST_P(DisplayValues, MatchTheResampledGrid) {
         for (std::size_t j = 0; j < lats.size(); ++j) EXPECT_SAME_DOUBLE(lats[j], static_cast<double>(m.lats[j]));
         for (std::size_t i = 0; i < lons.size(); ++i) EXPECT_SAME_DOUBLE(lons[i], static_cast<double>(m.lons[i]));
     }
-    // The axis is the volume product's LONGITUDE of the northernmost row.
-    const auto longitude = NcReader(dir / kOutput).floats("LONGITUDE");
+    // The axis is, bit for bit, the LONGITUDE the volume product computes
+    // for the northernmost row (x fastest there).
+    GridCoordinates coordinates;
+    std::vector<float> latitude, longitude;
+    compute_coordinates(a.header.geometry(), coordinates);
+    compute_positions(a.header.geometry(), coordinates, latitude, longitude);
+    ASSERT_EQ(longitude.size(), static_cast<std::size_t>(c.imax * c.jmax));
     for (int i = 1; i <= c.imax; ++i) {
-        EXPECT_EQ(longitude[static_cast<std::size_t>((c.jmax - 1) + c.jmax * (i - 1))], m.lons[static_cast<std::size_t>(i - 1)]);
+        EXPECT_EQ(longitude[static_cast<std::size_t>((i - 1) + c.imax * (c.jmax - 1))], m.lons[static_cast<std::size_t>(i - 1)]);
     }
 
     const auto maxima = dbz.doubles("MAXREFLECTIVITY");
@@ -255,56 +221,6 @@ INSTANTIATE_TEST_SUITE_P(Grids, DisplayValues,
                                            // Rows running south: row JMAX is the southernmost.
                                            GridCase{"SouthwardRows", 5, 4, 2, 26.5f, 2.0f, -30.0f, 5.0f, -60.0f}),
                          [](const auto& p) { return std::string(p.param.name); });
-
-// Storage reused from one analysis to the next carries nothing over: a
-// smaller analysis after a larger one, and a larger one after it.
-TEST_F(DisplayProducts, EachAnalysisOfARunStandsAlone) {
-    TestAnalysis big = display_analysis(6, 5, 4);
-    big.header.reals[5] = 30.0f;
-    TestAnalysis small = display_analysis(3, 2, 3);
-    small.header.reals[2] = -12.0f;
-    small.header.reals[5] = 40.0f;
-    for (int i = 1; i <= 3; ++i) small.at(i, 1, 2).u = -3.0f * static_cast<float>(i);
-    TestAnalysis last = display_analysis(4, 6, 2);
-    last.header.reals[7] = 9.0f;
-    const std::vector<const TestAnalysis*> analyses{&big, &small, &last};
-    const std::vector<std::string> inputs{"180910big1230_xy.w", "180910sml1230_xy.w", "180910lst1230_xy.w"};
-    const std::vector<std::string> outputs{"180910big1230.nc", "180910sml1230.nc", "180910lst1230.nc"};
-    for (std::size_t n = 0; n < 3; ++n) analyses[n]->write(dir / inputs[n]);
-    ASSERT_EQ(run_volcast_in(dir, inputs, outputs).status, 0);
-    for (std::size_t n = 0; n < 3; ++n) {
-        SCOPED_TRACE(outputs[n]);
-        const TestAnalysis& a = *analyses[n];
-        const DisplayModel m(a);
-        NcReader volume(dir / outputs[n]);
-        const auto U = volume.floats("U");
-        ASSERT_EQ(U.size(), static_cast<std::size_t>(a.imax() * a.jmax() * a.kmax()));
-        for (int i = 1; i <= a.imax(); ++i) {
-            for (int j = 1; j <= a.jmax(); ++j) {
-                for (int k = 1; k <= a.kmax(); ++k) {
-                    EXPECT_EQ(U[static_cast<std::size_t>((k - 1) + a.kmax() * ((j - 1) + a.jmax() * (i - 1)))], a.u(i, j, k));
-                }
-            }
-        }
-        const std::string id = outputs[n].substr(0, 13);
-        const auto maxima = NcReader(dir / ("ZEPRAMaxdb_" + id + "z.nc")).doubles("MAXREFLECTIVITY");
-        NcReader winds(dir / ("ZEPRAWindComponents_" + id + "z.nc"));
-        ASSERT_EQ(maxima.size(), static_cast<std::size_t>(a.imax() * a.jmax()));
-        for (int k = 2; k <= a.kmax(); ++k) {
-            const int metres = static_cast<int>(std::lround(1000.0f * expected_z(a.header, k)));
-            const auto u = winds.doubles(u_name(metres));
-            for (int j = 1; j <= a.jmax(); ++j) {
-                for (int i = 1; i <= a.imax(); ++i) {
-                    const auto p = static_cast<std::size_t>((i - 1) + a.imax() * (j - 1));
-                    EXPECT_SAME_DOUBLE(u[p], m.wind(i, j, k).first);
-                    if (k == 2) {
-                        EXPECT_SAME_DOUBLE(maxima[p], m.max_reflectivity(i, j));
-                    }
-                }
-            }
-        }
-    }
-}
 
 // The resampling cases, each seen in the products at a chosen point.  The
 // grid's origin lies on column 3, so that column's longitude is the same in
@@ -469,7 +385,7 @@ TEST_F(DisplayProducts, LevelNameFromAHalfMetreProductRoundsAway) {
 // ---------------------------------------------------------------- valid time
 
 TEST_F(DisplayProducts, TimeHoldsTheExactValidTime) {
-    const VolcastRun r = run(display_analysis(3, 2, 2));
+    const DisplayRun r = run(display_analysis(3, 2, 2));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& file : {kMaxdbz, kWinds}) {
         NcReader nc(dir / file);
@@ -485,9 +401,9 @@ TEST_F(DisplayProducts, TimeHoldsTheExactValidTime) {
 
 struct ValidTimeCase {
     const char* name;
-    std::string output;      // the output name; its first 13 characters are the identifier
+    std::string output;  // the output name; its first 13 characters are the identifier
     std::string fltname;
-    std::string parameters;  // empty: no settings file
+    std::optional<FlightDate> settings;  // entry 1 of the settings file, as written there
     std::string text;
     double dsecs;
 };
@@ -500,8 +416,7 @@ TEST_P(DisplayValidTime, NumberFromTheFlightDateTextFromTheIdentifier) {
     TempDir dir;
     TestAnalysis a = display_analysis(2, 2, 2);
     a.header.text[1] = c.fltname;
-    if (!c.parameters.empty()) dir.write("parameters.txt", c.parameters);
-    const VolcastRun r = convert(dir, a, kInput, c.output);
+    const DisplayRun r = run_display(dir, a, c.output, c.settings);
     ASSERT_EQ(r.status, 0) << r.err;
     // The identifier: the first 13 characters of the name, blank-padded.
     const std::string id = (c.output + std::string(13, ' ')).substr(0, 13);
@@ -518,84 +433,48 @@ constexpr double k20180910 = 1536537600.0;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayValidTime,
     ::testing::Values(
-        ValidTimeCase{"HourAndMinute", "180910abc1230_xy.nc", "180910I1", "", "2018-09-10 12:30:00", k20180910 + 45000.0},
+        ValidTimeCase{"HourAndMinute", "180910abc1230_xy.nc", "180910I1", std::nullopt, "2018-09-10 12:30:00",
+                      k20180910 + 45000.0},
         // Blanks in characters 10 to 13 read as 0 and stay blanks in the text.
-        ValidTimeCase{"BlankHourAndMinute", "180910abc    _xy.nc", "180910I1", "", "2018-09-10   :  :00", k20180910},
-        ValidTimeCase{"BlankMinuteDigit", "180910abc 7 5_xy.nc", "180910I1", "", "2018-09-10  7: 5:00",
+        ValidTimeCase{"BlankHourAndMinute", "180910abc    _xy.nc", "180910I1", std::nullopt, "2018-09-10   :  :00",
+                      k20180910},
+        ValidTimeCase{"BlankMinuteDigit", "180910abc 7 5_xy.nc", "180910I1", std::nullopt, "2018-09-10  7: 5:00",
                       k20180910 + 7 * 3600.0 + 5 * 60.0},
         // A name shorter than the identifier is padded with blanks.
-        ValidTimeCase{"ShortOutputName", "1809.nc", "180910I1", "", "2018-09-.n   :  :00", k20180910},
+        ValidTimeCase{"ShortOutputName", "1809.nc", "180910I1", std::nullopt, "2018-09-.n   :  :00", k20180910},
         // The text always says 20YY; the number follows the flight date.
-        ValidTimeCase{"CenturyOfTheText", "990101abc1200_xy.nc", "180910I1", "", "2099-01-01 12:00:00", k20180910 + 43200.0},
-        ValidTimeCase{"FlightDateFromTheSettings", "180910abc1230_xy.nc", "180910I1", "2018 9 11\n", "2018-09-10 12:30:00",
-                      k20180910 + kDay + 45000.0},
+        ValidTimeCase{"CenturyOfTheText", "990101abc1200_xy.nc", "180910I1", std::nullopt, "2099-01-01 12:00:00",
+                      k20180910 + 43200.0},
+        // The settings date, when there is one, replaces FLTNAME's.
+        ValidTimeCase{"FlightDateFromTheSettings", "180910abc1230_xy.nc", "180910I1", FlightDate{2018, 9, 11},
+                      "2018-09-10 12:30:00", k20180910 + kDay + 45000.0},
         // A two-digit year of the settings gets the century rule of FLTNAME.
-        ValidTimeCase{"TwoDigitSettingsYear", "180910abc1230_xy.nc", "050828I1", "18 9 12\n", "2018-09-10 12:30:00",
-                      k20180910 + 2 * kDay + 45000.0},
-        ValidTimeCase{"TwoDigitSettingsYearLastCentury", "180910abc0000_xy.nc", "180910I1", "99 12 31\n",
+        ValidTimeCase{"TwoDigitSettingsYear", "180910abc1230_xy.nc", "050828I1", FlightDate{18, 9, 12},
+                      "2018-09-10 12:30:00", k20180910 + 2 * kDay + 45000.0},
+        ValidTimeCase{"TwoDigitSettingsYearLastCentury", "180910abc0000_xy.nc", "180910I1", FlightDate{99, 12, 31},
                       "2018-09-10 00:00:00", 946598400.0},
-        ValidTimeCase{"FourDigitSettingsYearKept", "180910abc0000_xy.nc", "180910I1", "1999 12 31\n",
+        ValidTimeCase{"FourDigitSettingsYearKept", "180910abc0000_xy.nc", "180910I1", FlightDate{1999, 12, 31},
                       "2018-09-10 00:00:00", 946598400.0},
         // Nothing checks the hour: 25 simply adds its seconds.
-        ValidTimeCase{"HourBeyondTheDay", "180910abc2500_xy.nc", "180910I1", "", "2018-09-10 25:00:00",
+        ValidTimeCase{"HourBeyondTheDay", "180910abc2500_xy.nc", "180910I1", std::nullopt, "2018-09-10 25:00:00",
                       k20180910 + 25 * 3600.0}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(DisplayValidTimeSettings, FlightYearAttributeKeepsTheValueAsRead) {
-    TempDir dir;
-    dir.write("parameters.txt", "18 9 12\n");
-    ASSERT_EQ(convert(dir, display_analysis(2, 2, 2), kInput, kOutput).status, 0);
-    NcReader nc(dir / kOutput);
-    EXPECT_EQ(nc.attribute(NC_GLOBAL, "FLIGHT YEAR"), int_att("FLIGHT YEAR", 18));
-    // The volume product's units keep the FLTNAME date.
-    EXPECT_EQ(nc.attribute(nc.varid("time"), "UNITS").text, "seconds since 2018-09-10 00:00:00 00:00");
-}
-
 // ---------------------------------------------------------------- failures
 
-TEST_F(DisplayProducts, BadHourStopsTheRunWithoutAPartialDisplayFile) {
+// A bad hour or minute is found before either file is begun: the run stops
+// with one line naming the output, and nothing is printed or left behind.
+TEST_F(DisplayProducts, BadHourStopsBeforeEitherFile) {
     for (const std::string output : {"180910abc1x30_xy.nc", "180910abc12.5_xy.nc"}) {
         SCOPED_TRACE(output);
         TempDir d;
-        TestAnalysis a = display_analysis(2, 2, 2);
-        a.write(d / kInput);
-        a.write(d / "second_analysis.w");
-        const VolcastRun r = run_volcast_in(d, {kInput, "second_analysis.w"}, {output, "second.nc"});
+        const DisplayRun r = run_display(d, display_analysis(2, 2, 2), output);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(output), std::string::npos) << r.err;
-        // The volume product is complete; no display file, no temporary, and
-        // the next pair is not converted.
-        EXPECT_EQ(NcReader(d / output).floats("U").size(), 8u);
-        EXPECT_EQ(d.listing(), listing_of({kInput, output, "fort.81", "infiles", "outfiles", "second_analysis.w"}));
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(d.listing(), listing_of({kAnalysisFile}));
     }
-}
-
-struct HeightCase {
-    const char* name;
-    float z0, dz;
-};
-void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
-
-class DisplayLevelHeight : public ::testing::TestWithParam<HeightCase> {};
-
-// A level whose height in metres cannot be written in five digits refuses
-// the wind file; the maximum-reflectivity file is still written.
-TEST_P(DisplayLevelHeight, OutsideTheNameRangeRefusesTheWindFile) {
-    TempDir dir;
-    TestAnalysis a = display_analysis(2, 2, 3);
-    a.header.reals[9] = GetParam().z0;
-    a.header.reals[6] = GetParam().dz;
-    a.write(dir / kInput);
-    a.write(dir / "second_analysis.w");
-    const VolcastRun r = run_volcast_in(dir, {kInput, "second_analysis.w"}, {kOutput, "second.nc"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(kWinds), std::string::npos) << r.err;
-    EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-    EXPECT_EQ(NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY").size(), 4u);
-    // The run goes on with the next pair.
-    EXPECT_TRUE(dir.exists("second.nc"));
-    EXPECT_EQ(dir.listing(),
-              listing_of({kInput, kOutput, kMaxdbz, "fort.81", "infiles", "outfiles", "second.nc", "second_analysis.w"}));
 }
 
 // Levels above 37 are not written, so their heights need no name.
@@ -603,18 +482,12 @@ TEST_F(DisplayProducts, HeightsAboveTheWrittenLevelsDoNotMatter) {
     TestAnalysis a = display_analysis(2, 2, 38);
     a.header.reals[9] = 0.0f;
     a.header.reals[6] = 2.75f;  // level 37 at 99 km, level 38 at 101.75 km
-    const VolcastRun r = run(a);
+    const DisplayRun r = run(a);
     ASSERT_EQ(r.status, 0) << r.err;
     NcReader nc(dir / kWinds);
     EXPECT_EQ(nc.var_names().size(), 75u);
     EXPECT_EQ(nc.var_names().back(), "v_99000");
 }
-
-INSTANTIATE_TEST_SUITE_P(Heights, DisplayLevelHeight,
-                         ::testing::Values(HeightCase{"Above99999", 0.0f, 50.0f},       // level 3 at 100 km
-                                           HeightCase{"Negative", -1.5f, 0.5f},          // level 2 at -1.0 km
-                                           HeightCase{"RoundsTo100000", 0.0f, 99.9996f}),  // 99999.6 m
-                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace radar::testing

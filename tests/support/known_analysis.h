@@ -106,4 +106,6 @@ private:
     std::vector<RuvGroup> groups_;
 };
 
+using TestAnalysis = KnownAnalysis;
+
 }  // namespace radar::testing

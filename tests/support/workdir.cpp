@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace radar::testing {
@@ -27,10 +28,7 @@ bool TempDir::exists(const std::string& name) const { return std::filesystem::ex
 std::string TempDir::listing() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& n : names) out += n + "\n";
-    return out;
+    return listing_of(std::move(names));
 }
 
 std::string read_file(const std::filesystem::path& path) {

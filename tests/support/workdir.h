@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary working directory per test, removed afterwards, with
 // small helpers to write and read its files.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// What TempDir::listing() gives for a directory holding exactly `names`.
+inline std::string listing_of(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) out += n + "\n";
+    return out;
+}
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);

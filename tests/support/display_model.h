@@ -2,14 +2,50 @@
 // What the display products must hold, computed here from the analysis and
 // the header alone, in 4-byte arithmetic: the display grid (row latitudes and
 // the longitudes of the northernmost row), the resampling of each row onto
-// that axis, the column maximum and the wind in knots.
+// that axis, the column maximum and the wind in knots; and the small helpers
+// the display checks share.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "support/analysis_fixture.h"
+#include <gtest/gtest.h>
+
+#include "support/expected_coordinates.h"
+#include "support/known_analysis.h"
 
 namespace radar::testing {
+
+// A known analysis whose FLTNAME gives the flight date 2018-09-10, the date
+// of the identifiers the display checks use ("180910...").
+inline TestAnalysis display_analysis(int imax, int jmax, int kmax) {
+    TestAnalysis a(imax, jmax, kmax);
+    a.header.text[1] = "180910I1";
+    return a;
+}
+
+// The names of the wind variables of a level at `metres`.
+inline std::string u_name(int metres) {
+    char name[16];
+    std::snprintf(name, sizeof name, "u_%05d", metres);
+    return name;
+}
+inline std::string v_name(int metres) {
+    char name[16];
+    std::snprintf(name, sizeof name, "v_%05d", metres);
+    return name;
+}
+
+inline std::uint64_t double_bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// Exact equality including the sign of zero.
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(double_bits(actual), double_bits(expected)) << (actual) << " vs " << (expected)
 
 using GridValue = std::function<float(int i, int j, int k)>;
 
