@@ -1,25 +1,68 @@
 #include "analysis/reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
+#include <new>
 
 #include "files/errors.h"
 #include "analysis/bytes.h"
+#include "parallel/parallel.h"
 #include "text/diag.h"
 
 namespace radar {
 
 namespace {
 
-constexpr std::size_t kIoBufferBytes = 1 << 20;
+// The file is read this much at a time (more when one record is longer).
+constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 
 std::string count_text(std::uint64_t n) { return std::to_string(n); }
 
 std::string record_name(int row, int level) {
     if (row == 0) return "header record";
     return "plane record of row " + std::to_string(row) + ", level " + std::to_string(level);
+}
+
+std::string file_kind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO or pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+using Frame = AnalysisFile::Frame;
+
+// Checks the frame of the record that begins at `at` in `block` (`held`
+// bytes, the file having `remaining` bytes from `at` on).  Returns the frame,
+// or nothing when the block does not hold the whole record (it is then read
+// again from `at`).  Throws for a broken or short record.
+std::optional<Frame> check_frame(const unsigned char* block, std::size_t held, std::size_t at, std::uint64_t remaining,
+                                 std::size_t needed, const std::string& file, const std::string& what) {
+    if (remaining < 4) throw InputError(file, what + ": end of file");
+    if (held - at < 4) return std::nullopt;
+    const std::int32_t length = load_i32(block + at);
+    if (length < 0) {
+        throw InputError(file, what + ": broken record frame (byte count " + std::to_string(length) + ")");
+    }
+    const auto n = static_cast<std::uint64_t>(length);
+    if (n < needed) {
+        throw InputError(file, what + ": record holds " + count_text(n) + " bytes, " + count_text(needed) + " needed");
+    }
+    if (remaining < 4 + n) throw InputError(file, what + ": end of file inside the record");
+    if (remaining < 8 + n) throw InputError(file, what + ": end of file before the record's closing byte count");
+    if (held - at < 8 + n) return std::nullopt;
+    const std::int32_t closing = load_i32(block + at + 4 + n);
+    if (closing != length) {
+        throw InputError(file, what + ": broken record frame (closing byte count " + std::to_string(closing) +
+                                   ", opening " + std::to_string(length) + ")");
+    }
+    return Frame{at + 4, n};
 }
 
 }  // namespace
@@ -51,60 +94,82 @@ DecodedPoint decode_ruv_column(float u, float v, float w, std::int16_t reflectiv
     return {kMissing, kMissing, kMissing, kMissing};
 }
 
+AnalysisFile::AnalysisFile(AnalysisFile&& other) noexcept
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      size_(other.size_),
+      offset_(other.offset_),
+      device_(other.device_),
+      inode_(other.inode_),
+      header_(std::move(other.header_)),
+      block_(std::move(other.block_)) {
+    other.fd_ = -1;
+}
+
+AnalysisFile::~AnalysisFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t AnalysisFile::read_at(std::uint64_t offset, unsigned char* into, std::size_t count) {
+    std::size_t held = 0;
+    while (held < count) {
+        const ssize_t n = ::pread(fd_, into + held, count - held, static_cast<off_t>(offset + held));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw InputError(name_, std::string("read error: ") + std::strerror(errno));
+        if (n == 0) break;
+        held += static_cast<std::size_t>(n);
+    }
+    return held;
+}
+
+std::size_t AnalysisFile::read_block(std::uint64_t offset, std::size_t count) {
+    if (block_.size() < count) block_.resize(count);
+    return read_at(offset, block_.data(), count);
+}
+
+Frame AnalysisFile::long_record(std::uint64_t offset, std::size_t needed, const std::string& what) {
+    unsigned char count[4];
+    if (read_at(offset, count, 4) != 4) throw InputError(name_, what + ": end of file");
+    const std::uint64_t n = load_u32(count);
+    unsigned char closing[4];
+    if (read_at(offset + 4 + n, closing, 4) != 4) {
+        throw InputError(name_, what + ": end of file before the record's closing byte count");
+    }
+    if (load_i32(closing) != load_i32(count)) {
+        throw InputError(name_, what + ": broken record frame (closing byte count " + std::to_string(load_i32(closing)) +
+                                    ", opening " + std::to_string(load_i32(count)) + ")");
+    }
+    if (read_block(offset + 4, needed) != needed) throw InputError(name_, what + ": end of file inside the record");
+    return Frame{0, n};
+}
+
 AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir) {
     AnalysisFile file;
     file.name_ = name;
     const std::filesystem::path path = dir / name;  // an absolute name stands as it is
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw InputError(name, std::string("cannot open the analysis file: ") + std::strerror(errno));
-    file.file_.reset(f);
+    // Not blocking: a FIFO without a writer is refused at once, not waited on.
+    file.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd_ < 0) throw InputError(name, std::string("cannot open the analysis file: ") + std::strerror(errno));
     struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        throw InputError(name, "cannot read the analysis file: not a regular file");
+    if (::fstat(file.fd_, &st) != 0) {
+        throw InputError(name, std::string("cannot read the analysis file: ") + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw InputError(name, "cannot read the analysis file: " + file_kind(st.st_mode) +
+                                   ", not a regular file");
     }
     file.size_ = static_cast<std::uint64_t>(st.st_size);
-    file.io_buffer_.resize(kIoBufferBytes);
-    std::setvbuf(f, file.io_buffer_.data(), _IOFBF, file.io_buffer_.size());
+    file.device_ = st.st_dev;
+    file.inode_ = st.st_ino;
 
-    std::vector<unsigned char> body;
-    file.read_record(body, kHeaderBytes, 0, 0);
-    file.header_ = decode_header(std::string_view(reinterpret_cast<const char*>(body.data()), kHeaderBytes));
+    const std::string what = record_name(0, 0);
+    const std::size_t held = file.read_block(0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kBlockBytes)));
+    std::optional<Frame> frame = check_frame(file.block_.data(), held, 0, file.size_, kHeaderBytes, name, what);
+    if (!frame) frame = file.long_record(0, kHeaderBytes, what);
+    file.header_ = decode_header(
+        std::string_view(reinterpret_cast<const char*>(file.block_.data() + frame->body), kHeaderBytes));
+    file.offset_ = 8 + frame->size;
     return file;
-}
-
-void AnalysisFile::read_record(std::vector<unsigned char>& body, std::size_t needed, int row, int level) {
-    const auto what = [&] { return record_name(row, level); };
-    unsigned char marker[4];
-    if (std::fread(marker, 1, 4, file_.get()) != 4) {
-        throw InputError(name_, what() + ": end of file");
-    }
-    const std::int32_t length = load_i32(marker);
-    if (length < 0) {
-        throw InputError(name_, what() + ": broken record frame (byte count " + std::to_string(length) + ")");
-    }
-    const auto n = static_cast<std::uint64_t>(length);
-    if (n < needed) {
-        throw InputError(name_, what() + ": record holds " + count_text(n) + " bytes, " + count_text(needed) +
-                                    " needed");
-    }
-    body.resize(needed);
-    if (std::fread(body.data(), 1, needed, file_.get()) != needed) {
-        throw InputError(name_, what() + ": end of file inside the record");
-    }
-    if (n > needed) {
-        if (offset_ + 4 + n > size_ || std::fseek(file_.get(), static_cast<long>(n - needed), SEEK_CUR) != 0) {
-            throw InputError(name_, what() + ": end of file inside the record");
-        }
-    }
-    unsigned char trailer[4];
-    if (std::fread(trailer, 1, 4, file_.get()) != 4) {
-        throw InputError(name_, what() + ": end of file before the record's closing byte count");
-    }
-    if (load_i32(trailer) != length) {
-        throw InputError(name_, what() + ": broken record frame (closing byte count " +
-                                    std::to_string(load_i32(trailer)) + ", opening " + std::to_string(length) + ")");
-    }
-    offset_ += 8 + n;
 }
 
 void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kmax, int iuv,
@@ -132,10 +197,18 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
                                          " remain after the header");
     }
 
-    grids.u.resize(imax, jmax, kmax);
-    grids.v.resize(imax, jmax, kmax);
-    grids.w.resize(imax, jmax, kmax);
-    grids.dbz.resize(imax, jmax, kmax);
+    // The storage is reserved, not touched: only values read make it
+    // resident, so a header that claims more than its file holds costs no
+    // memory before the frames show it.
+    try {
+        grids.u.resize(imax, jmax, kmax);
+        grids.v.resize(imax, jmax, kmax);
+        grids.w.resize(imax, jmax, kmax);
+        grids.dbz.resize(imax, jmax, kmax);
+    } catch (const std::bad_alloc&) {
+        throw InputError(file.name_, "the grids of " + std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
+                                         std::to_string(kmax) + " points do not fit in memory");
+    }
     float* u = grids.u.data();
     float* v = grids.v.data();
     float* w = grids.w.data();
@@ -143,30 +216,63 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
 
     const auto columns = static_cast<std::size_t>(imax);
     const std::size_t needed_row = columns * static_cast<std::size_t>(plane_column_bytes(encoding));
-    std::vector<unsigned char> row;
-    row.reserve(needed_row);
-    std::size_t p = 0;
-    for (int k = 1; k <= kmax; ++k) {
-        for (int j = 1; j <= jmax; ++j) {
-            file.read_record(row, needed_row, j, k);
-            const unsigned char* g = row.data();
-            for (std::size_t i = 0; i < columns; ++i, ++p) {
-                DecodedPoint d;
-                if (encoding == kWindEncoding) {
-                    d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6),
-                                           variant.positive_zero_w);
-                    g += 10;
-                } else {
-                    d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12),
-                                          variant.positive_zero_w);
-                    g += 18;
-                }
-                u[p] = d.u;
-                v[p] = d.v;
-                w[p] = d.w;
-                dbz[p] = d.dbz;
+    const bool wind = encoding == kWindEncoding;
+    const bool positive_zero_w = variant.positive_zero_w;
+
+    // Records are framed block by block in file order; those a block holds
+    // whole are then decoded on every core, each row into its own place.
+    std::vector<std::size_t> bodies;  // offset in the block of each framed record's body
+    std::size_t record = 0;           // records done, levels outermost
+    while (record < records) {
+        const std::uint64_t remaining = file.size_ - file.offset_;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(remaining, std::max<std::uint64_t>(kBlockBytes, record_bytes + 64)));
+        const std::size_t held = file.read_block(file.offset_, want);
+        bodies.clear();
+        std::size_t at = 0;
+        while (record + bodies.size() < records) {
+            const std::size_t r = record + bodies.size();
+            const int j = static_cast<int>(r % static_cast<std::size_t>(jmax)) + 1;
+            const int k = static_cast<int>(r / static_cast<std::size_t>(jmax)) + 1;
+            const auto frame = check_frame(file.block_.data(), held, at, remaining - at, needed_row, file.name_,
+                                           record_name(j, k));
+            if (!frame) {
+                if (!bodies.empty()) break;  // the next block begins with it
+                // A record longer than a block: its body's first bytes and
+                // its closing count are read alone.
+                const Frame whole = file.long_record(file.offset_, needed_row, record_name(j, k));
+                bodies.push_back(whole.body);
+                at = static_cast<std::size_t>(8 + whole.size);
+                break;
             }
+            bodies.push_back(frame->body);
+            at = frame->body + static_cast<std::size_t>(frame->size) + 4;
         }
+        const unsigned char* block = file.block_.data();
+        parallel_for(bodies.size(), 8, [&](std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) {
+                const unsigned char* g = block + bodies[b];
+                std::size_t p = (record + b) * columns;
+                for (std::size_t i = 0; i < columns; ++i, ++p) {
+                    DecodedPoint d;
+                    if (wind) {
+                        d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6),
+                                               positive_zero_w);
+                        g += 10;
+                    } else {
+                        d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12),
+                                              positive_zero_w);
+                        g += 18;
+                    }
+                    u[p] = d.u;
+                    v[p] = d.v;
+                    w[p] = d.w;
+                    dbz[p] = d.dbz;
+                }
+            }
+        });
+        record += bodies.size();
+        file.offset_ += at;
     }
 }
 

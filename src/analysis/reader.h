@@ -6,10 +6,14 @@
 // Record framing: a 4-byte little-endian byte count, the body, the same count
 // again.  A body longer than what is taken from it is skipped to its end; a
 // shorter one, an end of file or a broken frame stops the run (InputError).
+// Only a regular file is read (a FIFO, a device or a directory is refused
+// without waiting on it).  The file is read in large blocks; the frames of a
+// block are checked before its records are decoded, on every core.
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,13 +40,24 @@ inline constexpr ReaderVariant kLegcastReader{false, true};
 
 class AnalysisFile {
 public:
-    AnalysisFile(AnalysisFile&&) noexcept = default;
-    AnalysisFile& operator=(AnalysisFile&&) noexcept = default;
-    ~AnalysisFile() = default;
+    AnalysisFile(AnalysisFile&& other) noexcept;
+    AnalysisFile& operator=(AnalysisFile&&) = delete;
+    AnalysisFile(const AnalysisFile&) = delete;
+    AnalysisFile& operator=(const AnalysisFile&) = delete;
+    ~AnalysisFile();
 
     const Header& header() const { return header_; }
     Header& header() { return header_; }
     const std::string& name() const { return name_; }
+    // The file's identity, so that no product is written over it.
+    dev_t device() const { return device_; }
+    ino_t inode() const { return inode_; }
+
+    // Where a record's body lies in the block being read, and its byte count.
+    struct Frame {
+        std::size_t body;
+        std::uint64_t size;
+    };
 
 private:
     friend AnalysisFile readheader(const std::string& name, const std::filesystem::path& dir);
@@ -50,20 +65,22 @@ private:
                       const ReaderVariant& variant, std::ostream& out);
     AnalysisFile() = default;
 
-    // Reads the next record's body, at least `needed` bytes of it, into
-    // `body`; the rest of the body and the trailing count are skipped.
-    // `row` and `level` name the plane record in messages (0: the header).
-    void read_record(std::vector<unsigned char>& body, std::size_t needed, int row, int level);
+    // Reads up to `count` bytes at `offset` (into `block_`); returns how many.
+    std::size_t read_at(std::uint64_t offset, unsigned char* into, std::size_t count);
+    std::size_t read_block(std::uint64_t offset, std::size_t count);
+    // A record too long for a block, whose count has been checked: checks
+    // its closing count and reads the first `needed` bytes of its body to
+    // the start of `block_`.
+    Frame long_record(std::uint64_t offset, std::size_t needed, const std::string& what);
 
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
-    std::vector<char> io_buffer_;
+    int fd_ = -1;
     std::string name_;
-    std::uint64_t size_ = 0;
-    std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;    // bytes in the file
+    std::uint64_t offset_ = 0;  // where the next record begins
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     Header header_;
+    std::vector<unsigned char> block_;  // the bytes being framed and decoded
 };
 
 // `readheader` ("read header"): opens the analysis file `name` (the trimmed

@@ -2,7 +2,10 @@
 // names the file, and none of them makes it size the grids.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "support/analysis_bytes.h"
 #include "support/expect_throw.h"
 #include "files/errors.h"
+#include "stormgen/analysis_writer.h"
 
 namespace radar {
 namespace {
@@ -142,6 +146,52 @@ TEST(ReaderFraming, TrailingBytesAfterTheLastPlaneAreIgnored) {
     std::ostringstream out;
     ldpln(f, grids, 1, 1, 1, kWindEncoding, kVolcastReader, out);
     EXPECT_EQ(grids.dbz.at(1, 1, 1), 30.0f);
+}
+
+// What is not a regular file is refused at once: a FIFO without a writer
+// does not hold the run up, a directory is no analysis.
+TEST(ReaderFraming, OnlyARegularFileIsRead) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.w").c_str(), 0600), 0);
+    EXPECT_FILE_ERROR(readheader("fifo.w", dir.path()), InputError, "fifo.w", "a FIFO or pipe, not a regular file");
+    std::filesystem::create_directory(dir / "adir");
+    EXPECT_FILE_ERROR(readheader("adir", dir.path()), InputError, "adir", "a directory");
+}
+
+// A file whose apparent size is large but which holds almost nothing (a
+// sparse file) fails on its first empty record; the grids its header claims
+// are never made resident, so the failure is an input error, not a crash.
+TEST(ReaderFraming, SparseFileFailsOnItsFirstEmptyRecord) {
+    TempDir dir;
+    dir.write(kName, header_record(sized_header("RUV ", 700, 700, 700)));
+    std::filesystem::resize_file(dir / kName, std::uintmax_t{10} << 30);
+    AnalysisFile f = readheader(kName, dir.path());
+    AnalysisGrids grids;
+    std::ostringstream out;
+    EXPECT_FILE_ERROR(ldpln(f, grids, 700, 700, 700, kRuvEncoding, kVolcastReader, out), InputError, kName,
+                      "plane record of row 1, level 1: record holds 0 bytes, 12600 needed");
+}
+
+// Records longer than the reader's blocks (a header and planes with
+// megabytes of padding) are read like any other.
+TEST(ReaderFraming, RecordsLongerThanABlockAreRead) {
+    TempDir dir;
+    const std::size_t pad = std::size_t{9} << 20;
+    std::string bytes = header_record(sized_header("WIND", 2, 3, 2), pad);
+    for (int r = 0; r < 6; ++r) {
+        const std::vector<WindGroup> row{{0, 100, 50, static_cast<std::int16_t>(10 * r), 0}, {0, 100, 50, 7, 0}};
+        append_record(bytes, encode_wind_row(row), r % 2 == 0 ? pad : 3);
+    }
+    dir.write(kName, bytes);
+    AnalysisFile f = readheader(kName, dir.path());
+    EXPECT_EQ(f.header().imax(), 2);
+    AnalysisGrids grids;
+    std::ostringstream out;
+    ldpln(f, grids, 2, 3, 2, kWindEncoding, kVolcastReader, out);
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(grids.dbz.at(1, r % 3 + 1, r / 3 + 1), static_cast<float>(10 * r) * 0.1f) << r;
+        EXPECT_EQ(grids.dbz.at(2, r % 3 + 1, r / 3 + 1), 0.7f) << r;
+    }
 }
 
 }  // namespace
