@@ -75,16 +75,18 @@ void BM_Allwind(benchmark::State& state) {
 }
 BENCHMARK(BM_Allwind)->Unit(benchmark::kMillisecond);
 
-void BM_ReorderGrid(benchmark::State& state) {
-    const int n1 = 316, n2 = 316, n3 = 37;
-    std::vector<float> a(static_cast<std::size_t>(n1) * n2 * n3), b(a.size());
+// The gather of one grid into the volume product's order, one thread.
+void BM_GatherGrid(benchmark::State& state) {
+    const std::size_t n1 = 316, n2 = 316, n3 = 37;
+    std::vector<float> a(n1 * n2 * n3), b(a.size());
     for (std::size_t p = 0; p < a.size(); ++p) a[p] = static_cast<float>(p % 1000);
     for (auto _ : state) {
-        radar::u1u2(a.data(), b.data(), n1, n2, n3);
-        benchmark::DoNotOptimize(a.data());
+        radar::gather_level_fastest(n1, n2, n3, 0, n1, b.data(),
+                                    [&a](std::size_t p, std::size_t, std::size_t) { return a[p]; });
+        benchmark::DoNotOptimize(b.data());
     }
 }
-BENCHMARK(BM_ReorderGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatherGrid)->Unit(benchmark::kMillisecond);
 
 // One whole pass: read, derived winds, composite check, volume product and
 // both display products.

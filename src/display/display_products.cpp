@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/remap.h"
+#include "parallel/parallel.h"
 #include "display/valid_time.h"
 #include "files/errors.h"
 #include "nc/nc_product.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr float kKnotsPerMs = 1.94384f;
 // A value stored in place of the valid time in one diagnostic line.
 constexpr float kPlaceholderTime = 1507204864.0f;
+
+// The larger of a column's maximum so far and a level's value.  A NaN takes
+// no part while the column holds a number, wherever it stands.
+float larger(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
 
 std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
 
@@ -118,21 +123,27 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
 
     // Column maxima of the resampled reflectivity, over every level (missing
     // values take part), truncated toward zero; longitude index fastest.
-    const LevelFastestView& dbz = r.dbz;
+    // Rows are independent: they are done on every core.
+    const float* dbz = r.dbz.data();
     std::vector<float> maxima(ni * nj);
-    for (std::size_t j = 0; j < nj; ++j) {
-        const RowRemap& row = rows[j];
-        for (std::size_t i = 0; i < ni; ++i) {
-            float m = 0.0f;
+    parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            const RowRemap& row = rows[j];
+            float* m = maxima.data() + ni * j;
             for (std::size_t k = 0; k < nk; ++k) {
-                const float value = row.value(static_cast<int>(i), [&](int n) { return dbz(static_cast<std::size_t>(n), j, k); });
-                if (k == 0 || value > m) m = value;
+                const float* level = dbz + ni * (j + nj * k);
+                for (std::size_t i = 0; i < ni; ++i) {
+                    const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
+                    m[i] = k == 0 ? value : larger(m[i], value);
+                }
             }
-            float whole = std::trunc(m);
-            if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
-            maxima[i + ni * j] = whole;
+            for (std::size_t i = 0; i < ni; ++i) {
+                float whole = std::trunc(m[i]);
+                if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
+                m[i] = whole;
+            }
         }
-    }
+    });
     diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_float(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
     product.close_and_commit();
 }
@@ -211,31 +222,35 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     // Each level: the resampled wind in knots where u is present (a v whose
     // u is missing keeps its value in m/s), values below -250 (the missing
     // ones) stored as zero; longitude index fastest.
-    const LevelFastestView& u = r.u;
-    const LevelFastestView& v = r.v;
+    const float* u = r.u.data();
+    const float* v = r.v.data();
     std::vector<float> uk(ni * nj);
     std::vector<float> vk(ni * nj);
     int write_status = 0;
     for (std::size_t n = 0; n < levels.size(); ++n) {
         const auto k = static_cast<std::size_t>(levels[n].level - 1);
-        for (std::size_t j = 0; j < nj; ++j) {
-            const RowRemap& row = rows[j];
-            for (std::size_t i = 0; i < ni; ++i) {
-                const int col = static_cast<int>(i);
-                float a = row.value(col, [&](int m) { return u(static_cast<std::size_t>(m), j, k); });
-                float b = row.value(col, [&](int m) { return v(static_cast<std::size_t>(m), j, k); });
-                if (a > -900.0f) {
-                    a = a * kKnotsPerMs;
-                    b = b * kKnotsPerMs;
+        parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
+            for (std::size_t j = first; j < last; ++j) {
+                const RowRemap& row = rows[j];
+                const float* ul = u + ni * (j + nj * k);
+                const float* vl = v + ni * (j + nj * k);
+                for (std::size_t i = 0; i < ni; ++i) {
+                    const int col = static_cast<int>(i);
+                    float a = row.value(col, [ul](int m) { return ul[m]; });
+                    float b = row.value(col, [vl](int m) { return vl[m]; });
+                    if (a > -900.0f) {
+                        a = a * kKnotsPerMs;
+                        b = b * kKnotsPerMs;
+                    }
+                    // Times 0.0, not set to 0.0: a missing (negative) value is
+                    // stored as a negative zero, a fixed byte of the file.
+                    if (a < -250.0f) a = a * 0.0f;
+                    if (b < -250.0f) b = b * 0.0f;
+                    uk[i + ni * j] = a;
+                    vk[i + ni * j] = b;
                 }
-                // Times 0.0, not set to 0.0: a missing (negative) value is
-                // stored as a negative zero, a fixed byte of the file.
-                if (a < -250.0f) a = a * 0.0f;
-                if (b < -250.0f) b = b * 0.0f;
-                uk[i + ni * j] = a;
-                vk[i + ni * j] = b;
             }
-        }
+        });
         nc.put_vara_float(ids[n][0], {0, 0}, {nj, ni}, uk.data());
         write_status = nc.put_vara_float(ids[n][1], {0, 0}, {nj, ni}, vk.data());
     }

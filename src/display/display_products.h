@@ -2,9 +2,8 @@
 // The two display products for the forecaster display system, netCDF-4 on
 // the display grid (one latitude per row, the display longitude axis): the
 // column-maximum reflectivity, and the horizontal wind in knots on levels 2
-// to 37.  They are computed from the analysis grids after their reordering
-// for the volume product (level fastest), resampling rows as values are
-// needed.
+// to 37.  They are computed from the analysis grids as read, resampling rows
+// as the values are needed, on every core.
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -20,9 +19,9 @@ namespace radar {
 // What the display products are made from.
 struct DisplayInput {
     const Header& header;
-    LevelFastestView u;  // the grids as the volume product leaves them
-    LevelFastestView v;
-    LevelFastestView dbz;
+    const Grid3& u;  // the grids as read, x fastest
+    const Grid3& v;
+    const Grid3& dbz;
     const GridCoordinates& coordinates;
     FlightDate flight_date;   // the date in force: FLTNAME's, or entry 1 of the settings
     bool date_from_settings;  // (a two-digit year from the settings gets a century)

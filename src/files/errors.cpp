@@ -22,6 +22,12 @@ void check_written(std::ostream& out, const std::string& name) {
     throw OutputError(name, why);
 }
 
+void FailureReport::warn(const FileError& e) {
+    out_.flush();
+    err_ << error_line(prog_, e) << '\n';
+    err_.flush();
+}
+
 void FailureReport::report(const FileError& e) {
     failed_ = true;
     out_.flush();

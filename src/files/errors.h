@@ -66,6 +66,9 @@ public:
 
     // A product that was abandoned; the run goes on.
     void product_failed(const ProductError& e);
+    // A fault that changes nothing of the run's outcome (an optional input
+    // that cannot be read): the line is written, the status stays.
+    void warn(const FileError& e);
     // The failure that stops the run; returns the exit status, 1.
     int stopped(const FileError& e);
     // 0 when nothing failed, otherwise 1.

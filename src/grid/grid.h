@@ -92,28 +92,4 @@ struct AnalysisGrids {
     Grid3 dbz;
 };
 
-// A grid after its reordering for output: level fastest, then y, then x,
-// element (i, j, k) at (k-1) + kmax*((j-1) + jmax*(i-1)).  Only the
-// reordering (reorder_level_fastest) makes one, so code that needs this order
-// says so in its types and cannot be handed a grid still as read.
-class LevelFastestView {
-public:
-    int imax() const { return grid_->imax; }
-    int jmax() const { return grid_->jmax; }
-    int kmax() const { return grid_->kmax; }
-    const float* data() const { return grid_->data(); }
-    std::size_t size() const { return grid_->size(); }
-    // 0-based i, j, k.
-    float operator()(std::size_t i, std::size_t j, std::size_t k) const {
-        const auto nj = static_cast<std::size_t>(grid_->jmax);
-        const auto nk = static_cast<std::size_t>(grid_->kmax);
-        return grid_->values[k + nk * (j + nj * i)];
-    }
-
-private:
-    friend LevelFastestView reorder_level_fastest(Grid3& grid, std::vector<float>& workspace);
-    explicit LevelFastestView(const Grid3& grid) : grid_(&grid) {}
-    const Grid3* grid_;
-};
-
 }  // namespace radar

@@ -1,29 +1,41 @@
 #pragma once
-// In-place reordering of grids for output through one shared workspace.
+// The orders the products store grids in, made as the values are written,
+// from the grids as the analysis file gives them (x fastest), without a
+// workspace grid.  These are the orders the system's in-place reorderings
+// `u1u2` (volume form and slice form) have always produced.
 #include <cstddef>
-#include <vector>
-
-#include "grid/grid.h"
 
 namespace radar {
 
-// `u1u2`: reorders the first n1*n2*n3 elements of `a` from the layout
-// (n1, n2, n3), first index fastest, into (n3, n2, n1), the former third
-// index fastest.  `b` (at least as large, distinct from `a`) ends with the
-// same values.  A size of zero or less copies nothing.
-void u1u2(float* a, float* b, int n1, int n2, int n3);
+// Columns i0..i1-1 (0-based) of an (imax, jmax, kmax) x-fastest grid, level
+// fastest: the value of (i, j, k) goes to out[k + kmax*(j + jmax*(i - i0))].
+// `value(p, i, j)` gives the value at x-fastest position p of column i, row j
+// (a grid's element, or one derived from it).  The source is read in runs of
+// consecutive columns, so that each cache line read is used whole.
+template <typename Value>
+void gather_level_fastest(std::size_t imax, std::size_t jmax, std::size_t kmax, std::size_t i0, std::size_t i1,
+                          float* out, const Value& value) {
+    constexpr std::size_t kRun = 16;  // columns of one cache line of floats
+    const std::size_t column = jmax * kmax;
+    for (std::size_t a = i0; a < i1; a += kRun) {
+        const std::size_t b = a + kRun < i1 ? a + kRun : i1;
+        for (std::size_t k = 0; k < kmax; ++k) {
+            for (std::size_t j = 0; j < jmax; ++j) {
+                const std::size_t p = imax * (j + jmax * k);
+                float* o = out + k + kmax * j;
+                for (std::size_t i = a; i < b; ++i) o[column * (i - i0)] = value(p + i, i, j);
+            }
+        }
+    }
+}
 
-// `u1u2` in its slice form: row j0 (1..n2) of `a` is cut out into the first
-// n1*n3 elements, height fastest; the rest up to n1*n2*n3 take the
-// workspace's contents.
-void u1u2(float* a, float* b, int n1, int n2, int n3, int j0);
-
-// `resetu1u2`: copies the first n1*n2*n3 elements of `b` into `a`.
-void resetu1u2(float* a, const float* b, int n1, int n2, int n3);
-
-// Reorders `grid` in place into level-fastest order (u1u2 through
-// `workspace`, grown as needed) and returns it under the type that says so.
-// `grid` must not be read by its x-fastest index afterwards.
-LevelFastestView reorder_level_fastest(Grid3& grid, std::vector<float>& workspace);
+// Row j0 (0-based) of an (imax, jmax, kmax) x-fastest grid, height fastest:
+// the value of (i, j0, k) goes to out[k + kmax*i].
+template <typename Value>
+void cut_row(std::size_t imax, std::size_t jmax, std::size_t kmax, std::size_t j0, float* out, const Value& value) {
+    for (std::size_t i = 0; i < imax; ++i) {
+        for (std::size_t k = 0; k < kmax; ++k) out[k + kmax * i] = value(i + imax * (j0 + jmax * k), i);
+    }
+}
 
 }  // namespace radar

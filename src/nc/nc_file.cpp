@@ -13,8 +13,14 @@ std::size_t NcVar::size() const {
     return n;
 }
 
-NcFile::NcFile(const std::filesystem::path& path, int mode, std::string product) : product_(std::move(product)) {
-    create_status_ = check(nc_create(path.c_str(), mode, &ncid_), "create");
+NcFile::NcFile(const std::filesystem::path& path, int mode, std::string product, std::size_t chunk_hint)
+    : product_(std::move(product)) {
+    if (chunk_hint == 0) {
+        create_status_ = check(nc_create(path.c_str(), mode, &ncid_), "create");
+    } else {
+        std::size_t hint = chunk_hint;
+        create_status_ = check(nc__create(path.c_str(), mode, 0, &hint, &ncid_), "create");
+    }
     open_ = true;
 }
 
@@ -111,6 +117,11 @@ int NcFile::put_att_double(int varid, std::string_view name, std::span<const dou
 
 int NcFile::put_att_double(int varid, std::string_view name, double value) {
     return put_att_double(varid, name, std::span<const double>(&value, 1));
+}
+
+int NcFile::set_fill(int fill_mode) {
+    int old = 0;
+    return check(nc_set_fill(ncid_, fill_mode, &old), "set the fill mode");
 }
 
 int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }

@@ -46,7 +46,9 @@ class NcFile {
 public:
     // Creates `path` with the mode flags `mode` (nc_create).  `product` names
     // the product in error messages (its final name, not a temporary one).
-    NcFile(const std::filesystem::path& path, int mode, std::string product);
+    // A `chunk_hint` (bytes) lets a classic file be written in blocks of that
+    // size (nc__create).
+    NcFile(const std::filesystem::path& path, int mode, std::string product, std::size_t chunk_hint = 0);
     // Opens an existing file for reading; `name` is how messages call it.
     static NcFile open_for_reading(const std::filesystem::path& path, std::string name);
     ~NcFile();
@@ -70,6 +72,9 @@ public:
     int put_att_float(int varid, std::string_view name, float value);
     int put_att_double(int varid, std::string_view name, std::span<const double> values);
     int put_att_double(int varid, std::string_view name, double value);
+    // NC_NOFILL: leaving define mode does not pre-fill the data with fill
+    // values (for files whose every value is written).
+    int set_fill(int fill_mode);
     int enddef();
     int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                        const float* values);

@@ -14,8 +14,8 @@ namespace radar {
 class NcProduct {
 public:
     // `path` is where the product goes; `name` is how messages call it.
-    NcProduct(const std::filesystem::path& path, int mode, const std::string& name)
-        : output_(path, name), file_(output_.temp_path(), mode, name) {}
+    NcProduct(const std::filesystem::path& path, int mode, const std::string& name, std::size_t chunk_hint = 0)
+        : output_(path, name), file_(output_.temp_path(), mode, name, chunk_hint) {}
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }

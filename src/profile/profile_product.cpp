@@ -86,7 +86,8 @@ void profile_axes(const Header& h, std::vector<float>& radius, std::vector<float
     }
 }
 
-void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, ProfileWorkspace& work, std::ostream& out) {
+void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, ProfileWorkspace& work,
+                           std::ostream& out) {
     const Header& h = r.header;
     const int imax = h.imax();
     const int jmax = h.jmax();
@@ -105,16 +106,23 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     const auto [time_dim, height_dim, heading_dim, radius_dim] =
         define_dimensions(nc, {{{"time", 1}, {"height", nk}, {"heading", 1}, {"radius", ni}}}, out);
 
-    // Wind speed over the whole grid, then row INOUT of every field cut out,
-    // height fastest: each field is then written from the start of its array.
-    work.ws.resize(imax, jmax, kmax);
+    // Row INOUT of every field cut out, height fastest (the wind speed
+    // computed for that row alone): each field is then written whole.
+    const std::size_t row = static_cast<std::size_t>(r.inout - 1);
     const float* u = grids.u.data();
     const float* v = grids.v.data();
-    float* ws = work.ws.data();
-    for (std::size_t p = 0; p < work.ws.size(); ++p) ws[p] = profile_wind_speed(u[p], v[p]);
-    work.u3.resize(work.ws.size());
-    for (Grid3* g : {&grids.u, &grids.v, &grids.w, &work.ws, &grids.dbz}) {
-        u1u2(g->data(), work.u3.data(), imax, jmax, kmax, r.inout);
+    const float* sources[kSectionFieldCount] = {u, v, grids.w.data(), nullptr, grids.dbz.data()};
+    for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
+        std::vector<float>& section = work.section[n];
+        section.resize(ni * nk);
+        const float* g = sources[n];
+        if (g != nullptr) {
+            cut_row(ni, static_cast<std::size_t>(jmax), nk, row, section.data(),
+                    [g](std::size_t p, std::size_t) { return g[p]; });
+        } else {
+            cut_row(ni, static_cast<std::size_t>(jmax), nk, row, section.data(),
+                    [u, v](std::size_t p, std::size_t) { return profile_wind_speed(u[p], v[p]); });
+        }
     }
 
     diag(out, "NCID,IDIMIDS = ", nc.ncid(), time_dim, height_dim, heading_dim, radius_dim);
@@ -168,9 +176,8 @@ void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, Profil
     for (std::size_t n = 0; n < kTrackVariableCount; ++n) {
         nc.put_vara_float(track_var[n], {0}, {ni}, (r.track.*kTrackVariables[n].values).data());
     }
-    const Grid3* fields[kSectionFieldCount] = {&grids.u, &grids.v, &grids.w, &work.ws, &grids.dbz};
     for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
-        nc.put_vara_float(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, fields[n]->data());
+        nc.put_vara_float(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, work.section[n].data());
     }
     product.close_and_commit();
 }

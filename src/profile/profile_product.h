@@ -2,6 +2,7 @@
 // The profile product: a classic-format netCDF file with one radius-height
 // section of a profile analysis (grid row INOUT), the flight-level
 // measurements along the leg, and the header fields as attributes.
+#include <array>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -19,8 +20,9 @@ inline constexpr int kProfileCreateMode = 1;
 
 // Storage reused from one analysis to the next (grows only).
 struct ProfileWorkspace {
-    Grid3 ws;               // wind speed over the whole grid
-    std::vector<float> u3;  // workspace of the row cut
+    // The section's fields, row INOUT of u, v, w, the wind speed and dbz,
+    // each height fastest.
+    std::array<std::vector<float>, 5> section;
     std::vector<float> radius;
     std::vector<float> height;
 };
@@ -47,11 +49,11 @@ float profile_wind_speed(float u, float v);
 // and KMAX values.
 void profile_axes(const Header& h, std::vector<float>& radius, std::vector<float>& height);
 
-// Writes the product and prints its diagnostic lines.  The grids (x-fastest,
-// sized IMAX x JMAX x KMAX, within check_profile_limits) are cut in place: on return
-// their first IMAX·KMAX elements hold row INOUT, height fastest.  Throws
+// Writes the product and prints its diagnostic lines, from the grids as read
+// (x fastest, sized IMAX x JMAX x KMAX, within check_profile_limits).  Throws
 // ProductError when the product cannot be written (nothing is left under its
 // name) and InputError when the header's flight date does not read.
-void write_profile_product(const ProfileRequest& r, AnalysisGrids& grids, ProfileWorkspace& work, std::ostream& out);
+void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, ProfileWorkspace& work,
+                           std::ostream& out);
 
 }  // namespace radar

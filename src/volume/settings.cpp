@@ -425,13 +425,17 @@ const Step kSteps[] = {
 
 }  // namespace
 
-SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path& dir, std::ostream& out) {
+SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path& dir, FailureReport& report,
+                                         std::ostream& out) {
     State st;
     const std::filesystem::path path = dir / kSettingsFile;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return st.result;
     std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) throw InputError(kSettingsFile, "cannot open the settings file");
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        report.warn(FileError(kSettingsFile, "cannot read the settings file; the product has no settings attributes"));
+        return st.result;
+    }
     Settings s(in, nc, out);
     try {
         for (const Step& step : kSteps) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 
+#include "files/errors.h"
 #include "nc/nc_file.h"
 #include "product/kit.h"
 
@@ -24,7 +25,12 @@ struct SettingsResult {
 // Writes the settings attributes into `nc` (open in define mode) from
 // parameters.txt in `dir`, printing the settings' diagnostic lines.  Nothing
 // happens when the file does not exist.
-SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path& dir, std::ostream& out);
+//
+// A settings file that exists but cannot be read (a directory, no
+// permission) is reported to `report` as a warning, and the product gets no
+// settings attributes: they are descriptive metadata, not data.
+SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path& dir, FailureReport& report,
+                                         std::ostream& out);
 
 // Entry 1 alone (the flight date), read without writing or printing
 // anything: for the display products of an analysis whose volume product

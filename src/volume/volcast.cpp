@@ -8,7 +8,6 @@
 #include "run/listing.h"
 #include "text/diag.h"
 #include "text/fields.h"
-#include "volume/allwind.h"
 #include "volume/composite.h"
 #include "volume/writenetcdf.h"
 
@@ -20,7 +19,7 @@ constexpr std::size_t kNameField = 80;
 
 // Storage sized from each analysis and kept for the next (growing only).
 struct VolumeBuffers {
-    VolumeGrids grids;
+    AnalysisGrids grids;
     VolumeWorkspace work;
 };
 
@@ -38,10 +37,9 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
     if (in_name.empty()) throw InputError("infiles", "line " + std::to_string(line) + ": no analysis file name");
     ListedAnalysis a = open_and_list(in_name, dir, out);
     const Header& h = a.file.header();
-    AnalysisGrids& g = b.grids.analysis;
-    ldpln(a.file, g, h.imax(), h.jmax(), h.kmax(), a.iuv, kVolcastReader, out);
-    allwind(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), h.kmax(), g.u, g.v, b.grids.ws, b.grids.tw,
-            b.grids.rw);
+    ldpln(a.file, b.grids, h.imax(), h.jmax(), h.kmax(), a.iuv, kVolcastReader, out);
+    // The storm-relative winds (allwind) are computed as the volume product
+    // writes them.
     const int include = composite_check(h, dir, out);
     writenetcdf({h, in_name, include, icalltest, out_field, line, dir}, b.grids, b.work, report, out);
 }

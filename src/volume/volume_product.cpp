@@ -6,6 +6,8 @@
 #include <array>
 
 #include "grid/reorder.h"
+#include "parallel/parallel.h"
+#include "volume/allwind.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
 #include "volume/settings.h"
@@ -22,35 +24,40 @@ constexpr Preamble kVolumePreamble{"NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4, 
 
 // The seven fields in the order they get their missing value and are
 // written; all but REFLECTIVITY carry the wind attributes.
-struct FieldVariable {
-    const char* name;
-    LevelFastestView VolumeFields::*grid;
-};
-constexpr FieldVariable kFields[] = {
-    {"U", &VolumeFields::u},
-    {"V", &VolumeFields::v},
-    {"W", &VolumeFields::w},
-    {"REFLECTIVITY", &VolumeFields::dbz},
-    {"WIND_SPEED", &VolumeFields::ws},
-    {"RADIAL_WIND", &VolumeFields::rw},
-    {"TANGENTIAL_WIND", &VolumeFields::tw},
-};
+constexpr const char* kFieldNames[] = {"U", "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND", "TANGENTIAL_WIND"};
 enum FieldIndex { kU, kV, kW, kDbz, kWs, kRw, kTw, kFieldCount };
 
-}  // namespace
+// A write puts about this many bytes: the classic file's blocks are as
+// large (the chunk hint), and one write per block keeps the library's copy
+// of the data small.
+constexpr std::size_t kWriteBytes = std::size_t{4} << 20;
 
-VolumeFields reorder_for_output(VolumeGrids& g, std::vector<float>& workspace) {
-    // The order of the reorderings does not show in the product; it is kept
-    // as the system has always done them.
-    const LevelFastestView u = reorder_level_fastest(g.analysis.u, workspace);
-    const LevelFastestView v = reorder_level_fastest(g.analysis.v, workspace);
-    const LevelFastestView w = reorder_level_fastest(g.analysis.w, workspace);
-    const LevelFastestView rw = reorder_level_fastest(g.rw, workspace);
-    const LevelFastestView tw = reorder_level_fastest(g.tw, workspace);
-    const LevelFastestView ws = reorder_level_fastest(g.ws, workspace);
-    const LevelFastestView dbz = reorder_level_fastest(g.analysis.dbz, workspace);
-    return {u, v, w, dbz, ws, rw, tw};
+// Writes a field over (x, y, level, time), or over (x, y, time) when `nk` is
+// 0, in slabs of whole x-columns, each gathered into the file's order (level
+// fastest) on every core; `value(p, i, j)` gives the value at x-fastest
+// position p.
+template <typename Value>
+void write_field(NcFile& nc, int varid, std::size_t ni, std::size_t nj, std::size_t levels, std::vector<float>& slab,
+                 const Value& value) {
+    const std::size_t nk = levels == 0 ? 1 : levels;
+    const std::size_t column = nj * nk;
+    const std::size_t columns = std::clamp<std::size_t>(kWriteBytes / (column * sizeof(float)), 1, ni);
+    slab.resize(std::max(slab.size(), columns * column));
+    for (std::size_t i0 = 0; i0 < ni; i0 += columns) {
+        const std::size_t i1 = std::min(ni, i0 + columns);
+        float* out = slab.data();
+        parallel_for(i1 - i0, 1, [&](std::size_t first, std::size_t last) {
+            gather_level_fastest(ni, nj, nk, i0 + first, i0 + last, out + column * first, value);
+        });
+        if (levels == 0) {
+            nc.put_vara_float(varid, {i0, 0, 0}, {i1 - i0, nj, 1}, slab.data());
+        } else {
+            nc.put_vara_float(varid, {i0, 0, 0, 0}, {i1 - i0, nj, nk, 1}, slab.data());
+        }
+    }
 }
+
+}  // namespace
 
 VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fields, VolumeWorkspace& work,
                                   std::ostream& out) {
@@ -60,21 +67,18 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     const auto nk = static_cast<std::size_t>(h.kmax());
 
     print_preamble(out, h, kVolumePreamble);
-    // The classic-model flag alone: the classic format, an existing file replaced.
-    NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name);
+    // The classic-model flag alone: the classic format, an existing file
+    // replaced.  Every value is written, so the data are not pre-filled.
+    NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name, kWriteBytes);
     NcFile& nc = product.file();
     print_created(out, nc, kVolumePreamble);
+    nc.set_fill(NC_NOFILL);
 
     const GridCoordinates& c = r.coordinates;
     compute_positions(h.geometry(), c, work.latitude, work.longitude);
 
     const auto [time_dim, level_dim, y_dim, x_dim] =
         define_dimensions(nc, {{{"time", 1}, {"level", nk}, {"y", nj}, {"x", ni}}}, out);
-
-    // The position grids go y-fastest, the order of their dimensions (x, y, time).
-    work.u2.resize(std::max(work.u2.size(), ni * nj));
-    u1u2(work.latitude.data(), work.u2.data(), h.imax(), h.jmax(), 1);
-    u1u2(work.longitude.data(), work.u2.data(), h.imax(), h.jmax(), 1);
 
     diag(out, "NCID,IDIMIDS = ", nc.ncid(), time_dim, level_dim, y_dim, x_dim);
 
@@ -102,7 +106,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     // and writes then follow the table.
     const std::initializer_list<int> field_dims{x_dim, y_dim, level_dim, time_dim};
     std::array<int, kFieldCount> id{};
-    auto define = [&](FieldIndex f) { return nc.def_var(kFields[f].name, NC_FLOAT, field_dims, id[f]); };
+    auto define = [&](FieldIndex f) { return nc.def_var(kFieldNames[f], NC_FLOAT, field_dims, id[f]); };
     auto print_ids = [&](const char* label, int status, FieldIndex f) {
         diag(out, label, status, time_dim, level_dim, y_dim, x_dim, id[f]);
     };
@@ -138,21 +142,42 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     for (int var : id) nc.put_att_float(var, "missing_value", kMissing);
 
     put_header_attributes(nc, h);
-    const SettingsResult settings = write_settings_attributes(nc, r.dir, out);
+    const SettingsResult settings = write_settings_attributes(nc, r.dir, r.report, out);
     nc.enddef();
 
     nc.put_vara_float(x_var, {0}, {ni}, c.x.data());
     nc.put_vara_float(y_var, {0}, {nj}, c.y.data());
     nc.put_vara_float(level_var, {0}, {nk}, c.z.data());
-    nc.put_vara_float(lat_var, {0, 0, 0}, {ni, nj, 1}, work.latitude.data());
-    nc.put_vara_float(lon_var, {0, 0, 0}, {ni, nj, 1}, work.longitude.data());
+    auto plain = [](const float* grid) { return [grid](std::size_t p, std::size_t, std::size_t) { return grid[p]; }; };
+    // The position grids go y fastest, the order of their dimensions (x, y, time).
+    const float* latitude = work.latitude.data();
+    const float* longitude = work.longitude.data();
+    write_field(nc, lat_var, ni, nj, 0, work.slab, plain(latitude));
+    write_field(nc, lon_var, ni, nj, 0, work.slab, plain(longitude));
     const float tt = time_value(h);
     diag(out, "TT,ETIME1,STIME,ETIME = ", tt, h.etime1(), h.stime(), h.etime());
     nc.put_vara_float(time_var, {0}, {1}, &tt);
     diag(out, "PUT_VAR includeincomposite, ISTAT = ", nc.put_vara_int(include_var, {0}, {1}, &r.includeincomposite));
-    for (std::size_t f = 0; f < kFieldCount; ++f) {
-        nc.put_vara_float(id[f], {0, 0, 0, 0}, {ni, nj, nk, 1}, (fields.*kFields[f].grid).data());
-    }
+
+    const float* u = fields.u.data();
+    const float* v = fields.v.data();
+    const float* w = fields.w.data();
+    const float* dbz = fields.dbz.data();
+    storm_relative_positions(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), work.xs, work.ys);
+    const float* xs = work.xs.data();
+    const float* ys = work.ys.data();
+    auto derived = [&](float StormRelative::*wind) {
+        return [=](std::size_t p, std::size_t i, std::size_t j) {
+            return storm_relative(xs[i], ys[j], u[p], v[p]).*wind;
+        };
+    };
+    write_field(nc, id[kU], ni, nj, nk, work.slab, plain(u));
+    write_field(nc, id[kV], ni, nj, nk, work.slab, plain(v));
+    write_field(nc, id[kW], ni, nj, nk, work.slab, plain(w));
+    write_field(nc, id[kDbz], ni, nj, nk, work.slab, plain(dbz));
+    write_field(nc, id[kWs], ni, nj, nk, work.slab, derived(&StormRelative::ws));
+    write_field(nc, id[kRw], ni, nj, nk, work.slab, derived(&StormRelative::rw));
+    write_field(nc, id[kTw], ni, nj, nk, work.slab, derived(&StormRelative::tw));
     product.close_and_commit();
     return {date, settings.flight_date, units};
 }

@@ -10,33 +10,29 @@
 #include <vector>
 
 #include "analysis/header.h"
+#include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
 #include "product/kit.h"
 
 namespace radar {
 
-// The grids volcast holds for one analysis, x-fastest as read and derived.
-struct VolumeGrids {
-    AnalysisGrids analysis;  // u, v, w, dbz
-    Grid3 ws, tw, rw;
-};
-
-// The same grids reordered for output, level fastest: each field is then
-// written whole, as it lies.
+// The grids of one analysis, x fastest as read.  The derived winds (wind
+// speed, radial and tangential wind) are computed from u and v as they are
+// written, never held as grids.
 struct VolumeFields {
-    LevelFastestView u, v, w, dbz, ws, rw, tw;
+    const Grid3& u;
+    const Grid3& v;
+    const Grid3& w;
+    const Grid3& dbz;
 };
-
-// Reorders the seven grids in place (u, v, w, rw, tw, ws, dbz, through the
-// one workspace) and returns them under their new order.
-VolumeFields reorder_for_output(VolumeGrids& grids, std::vector<float>& workspace);
 
 // Storage reused from one analysis to the next.
 struct VolumeWorkspace {
-    std::vector<float> u2;  // reordering workspace, one grid
+    std::vector<float> slab;  // the values of one write, in the file's order
     std::vector<float> latitude;
     std::vector<float> longitude;
+    std::vector<float> xs, ys;  // positions of the derived winds
     GridCoordinates coordinates;
 };
 
@@ -48,6 +44,7 @@ struct VolumeRequest {
     std::filesystem::path output;  // where the product goes
     std::string output_name;       // the trimmed name from the list, for messages
     std::filesystem::path dir;     // working directory (parameters.txt)
+    FailureReport& report;         // warnings about the settings file
 };
 
 // What the volume product found that the display products use too.

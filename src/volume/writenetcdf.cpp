@@ -8,18 +8,24 @@
 
 namespace radar {
 
-void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace& work, FailureReport& report,
+void writenetcdf(const AnalysisProducts& a, const AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  std::ostream& out) {
     const Header& h = a.header;
     compute_coordinates(h.geometry(), work.coordinates);
-    const VolumeFields fields = reorder_for_output(grids, work.u2);
+    const VolumeFields fields{grids.u, grids.v, grids.w, grids.dbz};
 
     std::optional<VolumeResult> volume;
     const std::string output_name(trim_trailing_blanks(a.output_field));
     try {
         if (output_name.empty()) throw ProductError("outfiles", "line " + std::to_string(a.list_line) + ": no output file name");
-        const VolumeRequest request{h, a.analysis_name, a.includeincomposite, work.coordinates,
-                                    a.dir / output_name, output_name, a.dir};
+        const VolumeRequest request{h,
+                                    a.analysis_name,
+                                    a.includeincomposite,
+                                    work.coordinates,
+                                    a.dir / output_name,
+                                    output_name,
+                                    a.dir,
+                                    report};
         volume = write_volume_product(request, fields, work, out);
     } catch (const ProductError& e) {
         report.product_failed(e);
@@ -41,9 +47,9 @@ void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace&
         units = units_text(date);
     }
     const DisplayInput display{h,
-                               fields.u,
-                               fields.v,
-                               fields.dbz,
+                               grids.u,
+                               grids.v,
+                               grids.dbz,
                                work.coordinates,
                                settings_date.value_or(date),
                                settings_date.has_value(),

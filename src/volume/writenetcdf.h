@@ -21,12 +21,11 @@ struct AnalysisProducts {
     std::filesystem::path dir;         // working directory: products, parameters.txt
 };
 
-// Reorders `grids` in place for output (they are level fastest afterwards)
-// and writes the products.  Each product is its own: one that cannot be
-// written is abandoned and reported to `report`, and the others are still
-// written (the display products do not depend on the volume file).
-// InputError stops the run.
-void writenetcdf(const AnalysisProducts& a, VolumeGrids& grids, VolumeWorkspace& work, FailureReport& report,
+// Writes the products from the grids as read.  Each product is its own: one
+// that cannot be written is abandoned and reported to `report`, and the
+// others are still written (the display products do not depend on the
+// volume file).  InputError stops the run.
+void writenetcdf(const AnalysisProducts& a, const AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  std::ostream& out);
 
 }  // namespace radar

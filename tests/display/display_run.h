@@ -1,9 +1,8 @@
 #pragma once
 // The display products of one analysis, written by the display module alone:
 // the analysis is written into a temporary working directory, read back with
-// the reader, its u, v and dbz reordered as the volume product leaves them,
-// and handed to write_display_products with the flight date volcast would
-// find.  No volume product, lists or header echo file are made.
+// the reader, and its u, v and dbz as read are handed to
+// write_display_products with the flight date volcast would find.  No volume product, lists or header echo file are made.
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,7 +13,6 @@
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
-#include "grid/reorder.h"
 #include "product/kit.h"
 #include "support/known_analysis.h"
 #include "support/workdir.h"
@@ -51,16 +49,12 @@ inline DisplayRun run_display(const TempDir& dir, const TestAnalysis& a, const s
         ldpln(file, grids, h.imax(), h.jmax(), h.kmax(), kRuvEncoding, kVolcastReader, reader_lines);
         GridCoordinates coordinates;
         compute_coordinates(h.geometry(), coordinates);
-        std::vector<float> workspace;
-        const LevelFastestView u = reorder_level_fastest(grids.u, workspace);
-        const LevelFastestView v = reorder_level_fastest(grids.v, workspace);
-        const LevelFastestView dbz = reorder_level_fastest(grids.dbz, workspace);
         const FlightDate fltname_date = flight_date(h, kAnalysisFile);
         const std::string field = fixed_field(output, 80);
         const DisplayInput input{h,
-                                 u,
-                                 v,
-                                 dbz,
+                                 grids.u,
+                                 grids.v,
+                                 grids.dbz,
                                  coordinates,
                                  settings_date.value_or(fltname_date),
                                  settings_date.has_value(),

@@ -1,8 +1,9 @@
+// The orders the products store grids in, gathered from x-fastest grids:
+// the whole grid, any run of columns, and one row cut out height fastest.
 #include "grid/reorder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <numeric>
 #include <vector>
 
@@ -11,30 +12,32 @@ namespace {
 
 struct ReorderCase {
     const char* name;
-    int n1, n2, n3;
+    std::size_t n1, n2, n3;
     std::vector<float> before;
     std::vector<float> after;
 };
 void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.name; }
 
-class VolumeReorder : public ::testing::TestWithParam<ReorderCase> {};
+class LevelFastest : public ::testing::TestWithParam<ReorderCase> {};
 
-// The value at (i, j, k) of the x-fastest layout moves to
-// (k-1) + N3*(j-1) + N3*N2*(i-1); the workspace ends with the same values.
-TEST_P(VolumeReorder, MovesEveryValueToItsLevelFastestPosition) {
+auto values_of(const std::vector<float>& grid) {
+    return [&grid](std::size_t p, std::size_t, std::size_t) { return grid[p]; };
+}
+
+// The value at (i, j, k) of the x-fastest layout goes to
+// (k-1) + N3*(j-1) + N3*N2*(i-1).
+TEST_P(LevelFastest, MovesEveryValueToItsLevelFastestPosition) {
     const ReorderCase& c = GetParam();
-    std::vector<float> a = c.before;
-    std::vector<float> b(a.size() + 2, -7.0f);
-    u1u2(a.data(), b.data(), c.n1, c.n2, c.n3);
-    EXPECT_EQ(a, c.after);
-    EXPECT_EQ(std::vector<float>(b.begin(), b.begin() + static_cast<long>(a.size())), c.after);
+    std::vector<float> out(c.after.size() + 2, -7.0f);
+    gather_level_fastest(c.n1, c.n2, c.n3, 0, c.n1, out.data(), values_of(c.before));
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + static_cast<long>(c.after.size())), c.after);
     // Nothing beyond N1*N2*N3 is touched.
-    EXPECT_EQ(b[a.size()], -7.0f);
-    EXPECT_EQ(b[a.size() + 1], -7.0f);
+    EXPECT_EQ(out[c.after.size()], -7.0f);
+    EXPECT_EQ(out[c.after.size() + 1], -7.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, VolumeReorder,
+    Table, LevelFastest,
     ::testing::Values(ReorderCase{"TwoByThree", 2, 3, 1, {1, 2, 3, 4, 5, 6}, {1, 3, 5, 2, 4, 6}},
                       ReorderCase{"TwoByOneByTwo", 2, 1, 2, {1, 2, 3, 4}, {1, 3, 2, 4}},
                       // KMAX = 1: level-fastest and y-fastest coincide.
@@ -48,40 +51,47 @@ INSTANTIATE_TEST_SUITE_P(
                                   {111, 112, 121, 122, 211, 212, 221, 222, 311, 312, 321, 322}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(VolumeReorder, SizeOfZeroOrLessLeavesBothArraysUnchanged) {
-    for (const auto& sizes : std::vector<std::array<int, 3>>{{0, 2, 2}, {2, 0, 2}, {2, 2, 0}, {-1, 2, 2}, {2, 2, -3}}) {
-        std::vector<float> a{1, 2, 3, 4, 5, 6, 7, 8};
-        std::vector<float> b{9, 9, 9, 9, 9, 9, 9, 9};
-        u1u2(a.data(), b.data(), sizes[0], sizes[1], sizes[2]);
-        EXPECT_EQ(a, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8})) << sizes[0] << ' ' << sizes[1] << ' ' << sizes[2];
-        EXPECT_EQ(b, std::vector<float>(8, 9.0f));
+// A grid wider than one run of columns, gathered in pieces (as the products
+// write it, slab by slab and thread by thread), gives the same order, and
+// the value function sees each point's column and row.
+TEST(LevelFastestPieces, AnyRunOfColumnsLandsInItsPlace) {
+    const std::size_t ni = 37, nj = 5, nk = 3;
+    std::vector<float> grid(ni * nj * nk);
+    std::iota(grid.begin(), grid.end(), 0.0f);
+    std::vector<float> whole(grid.size());
+    gather_level_fastest(ni, nj, nk, 0, ni, whole.data(), values_of(grid));
+    for (std::size_t i = 0; i < ni; ++i) {
+        for (std::size_t j = 0; j < nj; ++j) {
+            for (std::size_t k = 0; k < nk; ++k) {
+                ASSERT_EQ(whole[k + nk * (j + nj * i)], grid[i + ni * (j + nj * k)]) << i << ' ' << j << ' ' << k;
+            }
+        }
     }
+    for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, 1}, {3, 20}, {16, 37}, {36, 37}}) {
+        std::vector<float> piece((last - first) * nj * nk);
+        gather_level_fastest(ni, nj, nk, first, last, piece.data(), values_of(grid));
+        EXPECT_EQ(piece, std::vector<float>(whole.begin() + static_cast<long>(first * nj * nk),
+                                            whole.begin() + static_cast<long>(last * nj * nk)))
+            << first << ".." << last;
+    }
+    std::vector<float> derived(grid.size());
+    gather_level_fastest(ni, nj, nk, 0, ni, derived.data(),
+                         [](std::size_t, std::size_t i, std::size_t j) { return static_cast<float>(100 * i + j); });
+    EXPECT_EQ(derived[2 + nk * (4 + nj * 30)], 3004.0f);
 }
 
-// Row j0 of A is cut out height fastest into the first N1*N3 elements; the
-// rest of A takes what the workspace holds beyond the slice.
-TEST(SliceReorder, CutsOneRowHeightFastest) {
+// Row j0 is cut out height fastest: (i, j0, k) at k + N3*i.
+TEST(RowCut, CutsOneRowHeightFastest) {
     std::vector<float> a(8);
     std::iota(a.begin(), a.end(), 1.0f);
-    std::vector<float> b{0, 0, 0, 0, 50, 60, 70, 80};
-    u1u2(a.data(), b.data(), 2, 2, 2, 2);
-    EXPECT_EQ(a, (std::vector<float>{3, 7, 4, 8, 50, 60, 70, 80}));
-    EXPECT_EQ(b, a);
-}
-
-TEST(SliceReorder, FirstRowOfALargerGrid) {
+    std::vector<float> out(4);
+    cut_row(2, 2, 2, 1, out.data(), [&a](std::size_t p, std::size_t) { return a[p]; });
+    EXPECT_EQ(out, (std::vector<float>{3, 7, 4, 8}));
     // 3 columns, 2 rows, 2 levels; values 100i + 10j + k.
-    std::vector<float> a{111, 211, 311, 121, 221, 321, 112, 212, 312, 122, 222, 322};
-    std::vector<float> b(12, 0.0f);
-    u1u2(a.data(), b.data(), 3, 2, 2, 1);
-    EXPECT_EQ(std::vector<float>(a.begin(), a.begin() + 6), (std::vector<float>{111, 112, 211, 212, 311, 312}));
-}
-
-TEST(ResetReorder, CopiesTheWorkspaceBack) {
-    std::vector<float> a(6, 0.0f);
-    const std::vector<float> b{6, 5, 4, 3, 2, 1, 99};
-    resetu1u2(a.data(), b.data(), 3, 2, 1);
-    EXPECT_EQ(a, (std::vector<float>{6, 5, 4, 3, 2, 1}));
+    const std::vector<float> b{111, 211, 311, 121, 221, 321, 112, 212, 312, 122, 222, 322};
+    std::vector<float> row1(6);
+    cut_row(3, 2, 2, 0, row1.data(), [&b](std::size_t p, std::size_t) { return b[p]; });
+    EXPECT_EQ(row1, (std::vector<float>{111, 112, 211, 212, 311, 312}));
 }
 
 }  // namespace
