@@ -274,6 +274,9 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
         record += bodies.size();
         file.offset_ += at;
     }
+    // The planes are read: the block's memory goes back before the products
+    // are written.
+    std::vector<unsigned char>().swap(file.block_);
 }
 
 }  // namespace radar

@@ -125,26 +125,28 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     // values take part), truncated toward zero; longitude index fastest.
     // Rows are independent: they are done on every core.
     const float* dbz = r.dbz.data();
-    std::vector<float> maxima(ni * nj);
+    // Held as doubles, the variable's type: the 4-byte values convert
+    // exactly, and the library writes them without a conversion of its own.
+    std::vector<double> maxima(ni * nj);
     parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
             const RowRemap& row = rows[j];
-            float* m = maxima.data() + ni * j;
+            double* m = maxima.data() + ni * j;
             for (std::size_t k = 0; k < nk; ++k) {
                 const float* level = dbz + ni * (j + nj * k);
                 for (std::size_t i = 0; i < ni; ++i) {
                     const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                    m[i] = k == 0 ? value : larger(m[i], value);
+                    m[i] = k == 0 ? value : larger(static_cast<float>(m[i]), value);
                 }
             }
             for (std::size_t i = 0; i < ni; ++i) {
-                float whole = std::trunc(m[i]);
+                float whole = std::trunc(static_cast<float>(m[i]));
                 if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
                 m[i] = whole;
             }
         }
     });
-    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_float(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
     product.close_and_commit();
 }
 
@@ -224,8 +226,9 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     // ones) stored as zero; longitude index fastest.
     const float* u = r.u.data();
     const float* v = r.v.data();
-    std::vector<float> uk(ni * nj);
-    std::vector<float> vk(ni * nj);
+    // Doubles, the variables' type (see the maxima above).
+    std::vector<double> uk(ni * nj);
+    std::vector<double> vk(ni * nj);
     int write_status = 0;
     for (std::size_t n = 0; n < levels.size(); ++n) {
         const auto k = static_cast<std::size_t>(levels[n].level - 1);
@@ -251,8 +254,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
                 }
             }
         });
-        nc.put_vara_float(ids[n][0], {0, 0}, {nj, ni}, uk.data());
-        write_status = nc.put_vara_float(ids[n][1], {0, 0}, {nj, ni}, vk.data());
+        nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk.data());
+        write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk.data());
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
     product.close_and_commit();

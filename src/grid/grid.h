@@ -38,6 +38,11 @@ public:
         }
         size_ = n;
     }
+    // Gives the memory back (the next resize takes fresh memory).
+    void release() {
+        data_.reset();
+        size_ = capacity_ = 0;
+    }
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     float* data() { return data_.get(); }

@@ -27,10 +27,10 @@ constexpr Preamble kVolumePreamble{"NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4, 
 constexpr const char* kFieldNames[] = {"U", "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND", "TANGENTIAL_WIND"};
 enum FieldIndex { kU, kV, kW, kDbz, kWs, kRw, kTw, kFieldCount };
 
-// A write puts about this many bytes: the classic file's blocks are as
-// large (the chunk hint), and one write per block keeps the library's copy
-// of the data small.
-constexpr std::size_t kWriteBytes = std::size_t{4} << 20;
+// The classic file is written in blocks of this size (the library's chunk
+// hint; it holds two such buffers), and each write puts about half of one.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kWriteBytes = kBlockBytes / 2;
 
 // Writes a field over (x, y, level, time), or over (x, y, time) when `nk` is
 // 0, in slabs of whole x-columns, each gathered into the file's order (level
@@ -69,7 +69,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     print_preamble(out, h, kVolumePreamble);
     // The classic-model flag alone: the classic format, an existing file
     // replaced.  Every value is written, so the data are not pre-filled.
-    NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name, kWriteBytes);
+    NcProduct product(r.output, NC_CLASSIC_MODEL, r.output_name, kBlockBytes);
     NcFile& nc = product.file();
     print_created(out, nc, kVolumePreamble);
     nc.set_fill(NC_NOFILL);

@@ -8,7 +8,7 @@
 
 namespace radar {
 
-void writenetcdf(const AnalysisProducts& a, const AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
+void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  std::ostream& out) {
     const Header& h = a.header;
     compute_coordinates(h.geometry(), work.coordinates);
@@ -31,6 +31,10 @@ void writenetcdf(const AnalysisProducts& a, const AnalysisGrids& grids, VolumeWo
         report.product_failed(e);
     }
     if (a.icalltest != 0) return;
+    // The display products read u, v and dbz only: w's memory goes back
+    // before they are written, which keeps the run's peak at the volume
+    // product.
+    grids.w.values.release();
 
     // The date in force: what the volume product found, or, when it failed,
     // the same read again.

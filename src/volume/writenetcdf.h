@@ -21,11 +21,12 @@ struct AnalysisProducts {
     std::filesystem::path dir;         // working directory: products, parameters.txt
 };
 
-// Writes the products from the grids as read.  Each product is its own: one
+// Writes the products from the grids as read (w is given back once the
+// volume product is written, when display products follow).  Each product is its own: one
 // that cannot be written is abandoned and reported to `report`, and the
 // others are still written (the display products do not depend on the
 // volume file).  InputError stops the run.
-void writenetcdf(const AnalysisProducts& a, const AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
+void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  std::ostream& out);
 
 }  // namespace radar
