@@ -35,7 +35,11 @@
 //                                                  wind, at R(0), at φmax)
 //   radial      Vr = Vt·(-0.18·exp(-max(z, 0)/1.5) + 0.04·exp(-((z - 12)/2.5)²))
 //   storm-relative  us = Vr·x/r - h·Vt·y/r,  vs = Vr·y/r + h·Vt·x/r  (0 at r = 0)
-//   earth-relative  u = us + U, v = vs + V         (motion, --motion U,V)
+//   earth-relative  u = us + U, v = vs + V         (motion, --motion U,V;
+//                   the earth-relative maximum stays within a few degrees
+//                   of φmax while the motion points along the cyclonic wind
+//                   there or against it, as the defaults do: NE maximum,
+//                   moving NW)
 //   vertical    w = 5·ring·Ar/(1 + ar)·sin(π·z/16)       for 0 < z < 16
 //                 + 1.5·Σn bandshape_n·sin(π·z/12)      for 0 < z < 12
 //                 - 0.5·eye                              for 0 < z < 16
