@@ -157,10 +157,15 @@ TEST(Stormgen, FailuresLeaveNothingBehind) {
     };
     for (const auto& c : cases) {
         const ProgramRun r = run(c.program, c.args, dir);
+        // A sanitizer's allocator notes the failed allocation on a line of its own.
+        std::string err;
+        for (const auto& line : lines_of(r.err)) {
+            if (line.rfind("==", 0) != 0) err += line + "\n";
+        }
         EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
-        EXPECT_EQ(r.err.rfind("stormgen: " + c.named + ": ", 0), 0u) << c.what << ": " << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": " << r.err;
+        EXPECT_EQ(err.rfind("stormgen: " + c.named + ": ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": " << r.err;
         EXPECT_EQ(dir.listing(), "big.w\n") << c.what;
         EXPECT_EQ(dir.read("big.w"), "old\n") << c.what;
     }

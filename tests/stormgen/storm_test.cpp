@@ -165,10 +165,13 @@ TEST(Storm, RandomGapsOnlyRemovePoints) {
 }
 
 // The strongest eyewall lies at the chosen azimuth, for the wind (storm
-// relative, and earth relative with a motion towards the left of it) and
-// the reflectivity, at every height.
+// relative, and earth relative with a motion along the cyclonic wind there
+// in the north, against it in the south) and the reflectivity, at every
+// height.
 TEST(Storm, StrongestEyewallAtTheChosenAzimuth) {
-    for (float quadrant : {45.0f, 135.0f, 225.0f, 315.0f, 20.0f}) {
+    for (const auto& [quadrant, latitude] : {std::pair{45.0f, 26.5}, std::pair{135.0f, 26.5}, std::pair{225.0f, 26.5},
+                                             std::pair{315.0f, 26.5}, std::pair{20.0f, 26.5}, std::pair{45.0f, -15.0},
+                                             std::pair{250.0f, -15.0}}) {
         StormSettings s;
         s.max_azimuth_deg = quadrant;
         // A motion at right angles to the left of the strongest azimuth
@@ -176,7 +179,7 @@ TEST(Storm, StrongestEyewallAtTheChosenAzimuth) {
         const double left = (static_cast<double>(quadrant) - 90.0) * kPi / 180.0;
         s.motion_u = static_cast<float>(5.0 * std::sin(left));
         s.motion_v = static_cast<float>(5.0 * std::cos(left));
-        const Storm storm(s, 26.5);
+        const Storm storm(s, latitude);
         EXPECT_DOUBLE_EQ(storm.strongest_azimuth_deg(), static_cast<double>(quadrant));
         for (double z : {0.5, 2.0, 6.0}) {
             const double r = storm.eyewall_radius_km(z);
@@ -193,14 +196,14 @@ TEST(Storm, StrongestEyewallAtTheChosenAzimuth) {
             const auto q = static_cast<double>(quadrant);
             EXPECT_LE(std::abs(wrap_deg(az_rel - q)), 1.0) << quadrant << " " << z;
             EXPECT_LE(std::abs(wrap_deg(az_dbz - q)), 1.0) << quadrant << " " << z;
-            // The low-level inflow turns the vortex wind a little away from
-            // the motion.
-            EXPECT_LE(std::abs(wrap_deg(az_earth - q)), 4.0) << quadrant << " " << z;
+            // The low-level inflow turns the vortex wind away from the
+            // motion by up to atan(0.18) = 10 degrees.
+            EXPECT_LE(std::abs(wrap_deg(az_earth - q)), 10.0) << quadrant << " " << z;
         }
         // vmax is the peak storm-relative tangential wind, at R(0).
         const Polar p = at(storm.eyewall_radius_km(0.0), quadrant);
         const StormWind rel = storm.storm_relative_wind(p.x, p.y, 0.0);
-        EXPECT_NEAR((rel.v * p.x - rel.u * p.y) / std::hypot(p.x, p.y), 55.0, 1e-9);
+        EXPECT_NEAR(storm.sense() * (rel.v * p.x - rel.u * p.y) / std::hypot(p.x, p.y), 55.0, 1e-9);
     }
 }
 

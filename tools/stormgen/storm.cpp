@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -176,6 +177,9 @@ double Storm::threshold_dbz(double x, double y) const {
 
 double Storm::lattice_texture(double x, double y) const {
     const double gx = x / kLattice, gy = y / kLattice;
+    // Far beyond any grid (or at a position that is not a number) the
+    // lattice index would not fit its integer: no texture there.
+    if (!(std::abs(gx) < 1e15 && std::abs(gy) < 1e15)) return 0.0;
     const double fx = std::floor(gx), fy = std::floor(gy);
     const double wx = smooth(gx - fx), wy = smooth(gy - fy);
     const auto a = static_cast<std::int64_t>(fx), b = static_cast<std::int64_t>(fy);
@@ -325,16 +329,24 @@ void write_planes(RecordWriter& out, const std::string& name, const Header& head
     const int jmax = header.jmax();
     const int kmax = header.kmax();
     const Storm storm(s, static_cast<double>(header.origin_latitude()));
-    std::vector<Storm::Column> columns;
+    const std::string no_memory =
+        "not enough memory for a grid of " + std::to_string(imax) + " x " + std::to_string(jmax) + " columns";
+    // The columns are the one allocation that grows with the grid: asked for
+    // without an exception, so that a failure is reported the same way under
+    // every allocator (the sanitizers' ones included).
+    const std::size_t count = static_cast<std::size_t>(imax) * static_cast<std::size_t>(jmax);
+    std::unique_ptr<Storm::Column[]> columns;
+    if (count <= std::numeric_limits<std::size_t>::max() / sizeof(Storm::Column)) {
+        columns.reset(new (std::nothrow) Storm::Column[count]);
+    }
+    if (!columns) throw ProductError(name, no_memory);
     std::vector<WindGroup> wind;
     std::vector<RuvGroup> ruv;
     try {
-        columns.resize(static_cast<std::size_t>(imax) * static_cast<std::size_t>(jmax));
         if (s.iuv == 0) wind.resize(static_cast<std::size_t>(imax));
         else ruv.resize(static_cast<std::size_t>(imax));
-    } catch (const std::exception&) {  // bad_alloc, or length_error beyond what a vector can address
-        throw ProductError(name, "not enough memory for a grid of " + std::to_string(imax) + " x " + std::to_string(jmax) +
-                                     " columns");
+    } catch (const std::bad_alloc&) {
+        throw ProductError(name, no_memory);
     }
     for (int j = 1; j <= jmax; ++j) {
         const double y = (j - 0.5) * static_cast<double>(header.dy()) - static_cast<double>(header.y0());

@@ -36,10 +36,10 @@
 //   radial      Vr = Vt·(-0.18·exp(-max(z, 0)/1.5) + 0.04·exp(-((z - 12)/2.5)²))
 //   storm-relative  us = Vr·x/r - h·Vt·y/r,  vs = Vr·y/r + h·Vt·x/r  (0 at r = 0)
 //   earth-relative  u = us + U, v = vs + V         (motion, --motion U,V;
-//                   the earth-relative maximum stays within a few degrees
-//                   of φmax while the motion points along the cyclonic wind
-//                   there or against it, as the defaults do: NE maximum,
-//                   moving NW)
+//                   the earth-relative maximum stays within the inflow
+//                   angle, atan(0.18) = 10 degrees at most, of φmax while
+//                   the motion points along the cyclonic wind there or
+//                   against it, as the defaults do: NE maximum, moving NW)
 //   vertical    w = 5·ring·Ar/(1 + ar)·sin(π·z/16)       for 0 < z < 16
 //                 + 1.5·Σn bandshape_n·sin(π·z/12)      for 0 < z < 12
 //                 - 0.5·eye                              for 0 < z < 16
@@ -70,7 +70,7 @@
 //     8·(storm_noise(seed, 3, a·2³² + b) - 0.5) at each node (8a, 8b) km of
 //     a lattice (a, b taken as unsigned 32-bit numbers), blended between the
 //     four nodes around the point with weights S(fx), S(fy),
-//     fx = x/8 - floor(x/8), fy likewise;
+//     fx = x/8 - floor(x/8), fy likewise (0 where |x| or |y| ≥ 8·10¹⁵ km);
 //   jitter J = 3·(storm_noise(seed, 1, n) - 0.5) in [-1.5, 1.5),
 // where n is the point's position in file order: ((k-1)·JMAX + (j-1))·IMAX + (i-1).
 //
