@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "files/errors.h"
@@ -164,36 +165,46 @@ const std::map<std::string, Setter>& setters() {
 }  // namespace
 
 std::string stormgen_usage() {
-    return "usage: stormgen -o FILE [options]\n"
-           "Writes a synthetic tropical-cyclone analysis file, shaped like an airborne radar composite.\n"
-           "  -o, --output FILE        the analysis file to write\n"
-           "  --imax N --jmax N --kmax N   grid sizes, 1 to 100000 each (64 64 20)\n"
-           "  --dx KM --dy KM --dz KM  grid spacings (2 2 0.5)\n"
-           "  --z0 KM                  height of the lowest level (0.5)\n"
-           "  --encoding wind|ruv      plane encoding (wind)\n"
-           "  --seed N                 seed of the gaps, holes and noise (1)\n"
-           "  --vmax MS --rmw KM       peak storm-relative wind and its radius at the surface (55 30)\n"
-           "  --slope KM/KM            outward slope of the eyewall with height (0.8)\n"
-           "  --max-quadrant Q         strongest eyewall: NE, SE, SW, NW or an azimuth in degrees (NE)\n"
-           "  --asymmetry W,D          wavenumber-one amplitude of the wind and the reflectivity (0.25,0.45)\n"
-           "  --motion U,V             storm motion added to the vortex, m/s (-3.5,3.5)\n"
-           "  --bands N                spiral rainbands, 0 to 3 (3)\n"
-           "  --band-pitch DEG         crossing angle of the bands (18)\n"
-           "  --band-phase DEG         azimuth of the first band at its reference radius (200)\n"
-           "  --band-outer KM          outer end of the first band (220)\n"
-           "  --melting-level KM       height of the bright band (4.5)\n"
-           "  --legs N                 flight legs through the centre, 0 (everywhere seen) to 8 (2)\n"
-           "  --leg-heading DEG        heading of the first leg (20)\n"
-           "  --leg-length KM          distance from the centre to each end of a leg (150)\n"
-           "  --swath KM               radar range on either side of a leg (60)\n"
-           "  --coverage KM            data beyond this radius are missing (none)\n"
-           "  --holes N                seeded holes in the coverage, 0 to 100 (6)\n"
-           "  --shadow KM              length of the attenuation shadows behind the heaviest rain, 0: none (50)\n"
-           "  --gaps FRACTION          share of points missing at random (0.02)\n"
-           "  --padding BYTES          extra bytes at the end of every plane record, at most 1048576 (0)\n"
-           "  --set NAME=VALUE         set a header field after the others (repeatable)\n"
-           "  --help, --version\n"
-           "Exit status: 0 written, 1 the file could not be written, 2 a bad command line.\n";
+    const StormSettings d;  // the defaults, shown in brackets
+    std::ostringstream u;
+    u << "usage: stormgen -o FILE [options]\n"
+         "Writes a synthetic tropical-cyclone analysis file, shaped like an airborne radar composite.\n"
+         "  -o, --output FILE        the analysis file to write\n"
+      << "  --imax N --jmax N --kmax N   grid sizes, 1 to 100000 each (" << d.imax << " " << d.jmax << " " << d.kmax
+      << ")\n"
+      << "  --dx KM --dy KM --dz KM  grid spacings (" << d.dx << " " << d.dy << " " << d.dz << ")\n"
+      << "  --z0 KM                  height of the lowest level (" << d.z0 << ")\n"
+      << "  --encoding wind|ruv      plane encoding (wind)\n"
+      << "  --seed N                 seed of the gaps, holes and noise (" << d.seed << ")\n"
+      << "  --vmax MS --rmw KM       peak storm-relative wind and its radius at the surface (" << d.vmax << " "
+      << d.rmw_km << ")\n"
+      << "  --slope KM/KM            outward slope of the eyewall with height (" << d.eyewall_slope << ")\n"
+      << "  --max-quadrant Q         strongest eyewall: NE, SE, SW, NW or an azimuth in degrees (NE)\n"
+      << "  --asymmetry W,D          wavenumber-one amplitude of the wind and the reflectivity (" << d.wind_asymmetry
+      << "," << d.dbz_asymmetry << ")\n"
+      << "  --motion U,V             storm motion added to the vortex, m/s (" << d.motion_u << "," << d.motion_v
+      << ")\n"
+      << "  --bands N                spiral rainbands, 0 to 3 (" << d.bands << ")\n"
+      << "  --band-pitch DEG         crossing angle of the bands (" << d.band_pitch_deg << ")\n"
+      << "  --band-phase DEG         azimuth of the first band at its reference radius (" << d.band_phase_deg << ")\n"
+      << "  --band-outer KM          outer end of the first band (" << d.band_outer_km << ")\n"
+      << "  --melting-level KM       height of the bright band (" << d.melting_level_km << ")\n"
+      << "  --legs N                 flight legs through the centre, 0 (everywhere seen) to 8 (" << d.legs << ")\n"
+      << "  --leg-heading DEG        heading of the first leg (" << d.leg_heading_deg << ")\n"
+      << "  --leg-length KM          distance from the centre to each end of a leg (" << d.leg_length_km << ")\n"
+      << "  --swath KM               radar range on either side of a leg (" << d.swath_km << ")\n"
+      << "  --coverage KM            data beyond this radius are missing (none)\n"
+      << "  --holes N                seeded holes in the coverage, 0 to 100 (" << d.holes << ")\n"
+      << "  --shadow KM              length of the shadows behind the heaviest rain, 0: none (" << d.shadow_km
+      << ")\n"
+      << "  --gaps FRACTION          share of points missing at random (" << d.gap_fraction << ")\n"
+      << "  --padding BYTES          extra bytes at the end of every plane record, at most 1048576 (" << d.padding
+      << ")\n"
+      << "  --set NAME=VALUE         set a header field after the others (repeatable)\n"
+         "  --help, --version\n"
+         "The formulas that place every feature are in tools/stormgen/storm.h.\n"
+         "Exit status: 0 written, 1 the file could not be written, 2 a bad command line.\n";
+    return u.str();
 }
 
 StormgenOptions parse_stormgen_options(const std::vector<std::string>& args) {
