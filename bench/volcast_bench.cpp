@@ -1,5 +1,6 @@
-// Benchmarks on a generated 316 x 316 x 37 analysis: reading, derived winds,
-// reordering, and a whole volcast pass with the display products.
+// Benchmarks on a generated 316 x 316 x 37 analysis: generating it, reading,
+// derived winds, reordering, and a whole volcast pass with the display
+// products.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,6 +88,22 @@ void BM_GatherGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GatherGrid)->Unit(benchmark::kMillisecond);
+
+// Generating the storm itself (the default storm on this grid), in both
+// encodings.
+void BM_WriteStorm(benchmark::State& state) {
+    const int iuv = static_cast<int>(state.range(0));
+    const fs::path& dir = workdir(iuv);
+    radar::StormSettings s;
+    s.imax = 316;
+    s.jmax = 316;
+    s.kmax = 37;
+    s.iuv = iuv;
+    const radar::Header h = radar::storm_header(s);
+    for (auto _ : state) radar::write_storm(dir / "generated.w", h, s);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(dir / "generated.w")));
+}
+BENCHMARK(BM_WriteStorm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One whole pass: read, derived winds, composite check, volume product and
 // both display products.

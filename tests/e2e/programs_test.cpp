@@ -102,12 +102,52 @@ TEST(Stormgen, HelpVersionAndBadOptions) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("stormgen ", 0), 0u) << version.out;
     for (const char* args : {"", "-o a.w --imax ten", "-o a.w --bogus 1", "-o a.w --set NOSUCH=1",
-                             "-o a.w --set IMAX=1.5", "-o a.w --encoding uvw", "-o a.w --padding -1", "-o"}) {
+                             "-o a.w --set IMAX=1.5", "-o a.w --encoding uvw", "-o a.w --padding -1", "-o",
+                             "-o a.w --imax -4", "-o a.w --padding 2000000000", "-o a.w --max-quadrant north"}) {
         const ProgramRun r = stormgen(args, dir);
-        EXPECT_NE(r.status, 0) << args;
-        EXPECT_NE(r.err, "") << args;
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.rfind("stormgen: ", 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
     }
     EXPECT_EQ(dir.listing(), "");
+}
+
+// A file that cannot be written, for want of a directory, of disk space or of
+// memory: one line on standard error, status 1, an existing file unchanged
+// and no temporary file left.
+TEST(Stormgen, FailuresLeaveNothingBehind) {
+    TempDir dir;
+    dir.write("big.w", "old\n");
+    const std::string bin = std::string("'") + STORMGEN_BIN + "'";
+    struct Case {
+        const char* what;
+        std::string program, args, named, message;
+    };
+    const Case cases[] = {
+        {"no directory", STORMGEN_BIN, "-o no-such-dir/a.w", "no-such-dir/a.w", "cannot create"},
+        // 64 KB of file size allowed, SIGXFSZ ignored: writes fail with EFBIG.
+        {"file size limit", "sh", "-c \"trap '' XFSZ; ulimit -f 64; exec " + bin + " -o big.w --imax 100 --jmax 100\"",
+         "big.w", "write failed"},
+        // Columns for 4e12 grid points cannot be held (the sanitizers' allocator
+        // is asked to fail the allocation rather than stop the program).
+        {"no memory", "env",
+         "ASAN_OPTIONS=allocator_may_return_null=1 " + bin + " -o big.w --set IMAX=2000000 --set JMAX=2000000", "big.w",
+         "not enough memory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run(c.program, c.args, dir);
+        // A sanitizer's allocator notes the failed allocation on a line of its own.
+        std::string err;
+        for (const auto& line : lines_of(r.err)) {
+            if (line.rfind("==", 0) != 0) err += line + "\n";
+        }
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(err.rfind("stormgen: " + c.named + ": ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": " << r.err;
+        EXPECT_EQ(dir.listing(), "big.w\n") << c.what;
+        EXPECT_EQ(dir.read("big.w"), "old\n") << c.what;
+    }
 }
 
 TEST(Stormgen, BothEncodingsReadBackWithTheRequestedSizes) {

@@ -35,18 +35,20 @@ std::string encode_ruv_row(std::span<const RuvGroup> row);
 // Appends one framed record: count, body, `padding` extra body bytes, count.
 void append_record(std::string& out, std::string_view body, std::size_t padding = 0);
 
-// A file of framed records, written in order.
+// A file of framed records, written in order.  Failures throw ProductError
+// naming `name` (the path by default): a writer filling a temporary file
+// reports the file the user asked for.
 class RecordWriter {
 public:
-    explicit RecordWriter(const std::filesystem::path& path);
+    explicit RecordWriter(const std::filesystem::path& path, std::string name = {});
     void write(std::string_view body, std::size_t padding = 0);
-    void close();  // throws std::runtime_error when the file could not be completed
+    void close();  // throws when the file could not be completed
 
 private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::filesystem::path path_;
+    std::string name_;
     std::unique_ptr<std::FILE, Closer> file_;
     std::string record_;
 };
