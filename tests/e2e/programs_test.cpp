@@ -135,7 +135,7 @@ TEST(Stormgen, FailuresLeaveNothingBehind) {
          "not enough memory"},
     };
     for (const auto& c : cases) {
-        const ProgramRun r = run(c.program, c.args, dir);
+        const ProgramRun r = run_program(c.program, c.args, dir);
         // A sanitizer's allocator notes the failed allocation on a line of its own.
         std::string err;
         for (const auto& line : lines_of(r.err)) {

@@ -19,8 +19,9 @@ namespace radar {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDeg = kPi / 180.0;
+// pi to double precision (the grid's kPi is the products' 3.14159).
+constexpr double kPiExact = 3.141592653589793;
+constexpr double kDeg = kPiExact / 180.0;
 constexpr double kBandAmplitude[kMaxBands] = {18.0, 14.0, 11.0};
 constexpr double kCoreRadius = 10.0;
 constexpr double kCoreAmplitude = 8.0;
@@ -28,8 +29,8 @@ constexpr double kLattice = 8.0;
 
 // An angle (radians) brought into (-π, π].
 double wrap(double a) {
-    a = std::remainder(a, 2.0 * kPi);
-    return a <= -kPi ? a + 2.0 * kPi : a;
+    a = std::remainder(a, 2.0 * kPiExact);
+    return a <= -kPiExact ? a + 2.0 * kPiExact : a;
 }
 
 // 3u² - 2u³ on [0, 1], 0 below, 1 above.
@@ -117,7 +118,7 @@ Storm::Storm(const StormSettings& s, double origin_latitude)
             // across is measured to the right of the heading: (e_y, -e_x).
             holes_.push_back({along * leg_ex_[l] + across * leg_ey_[l], along * leg_ey_[l] - across * leg_ex_[l], radius});
         } else {
-            const double rho = length * std::sqrt(u0), az = 2.0 * kPi * u1;
+            const double rho = length * std::sqrt(u0), az = 2.0 * kPiExact * u1;
             holes_.push_back({rho * std::sin(az), rho * std::cos(az), radius});
         }
     }
@@ -255,8 +256,8 @@ Storm::Level Storm::level(double z) const {
     l.bright_band = 6.0 * std::exp(-((z - zm_) / 0.35) * ((z - zm_) / 0.35));
     l.above_melt = std::max(0.0, z - zm_);
     const bool troposphere = z > 0.0 && z < 16.0;
-    l.w_ring = troposphere ? 5.0 * std::sin(kPi * z / 16.0) : 0.0;
-    l.w_band = z > 0.0 && z < 12.0 ? 1.5 * std::sin(kPi * z / 12.0) : 0.0;
+    l.w_ring = troposphere ? 5.0 * std::sin(kPiExact * z / 16.0) : 0.0;
+    l.w_band = z > 0.0 && z < 12.0 ? 1.5 * std::sin(kPiExact * z / 12.0) : 0.0;
     l.w_eye = troposphere ? 0.5 : 0.0;
     return l;
 }
