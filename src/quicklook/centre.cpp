@@ -72,24 +72,31 @@ struct Circle {
 };
 
 // Sum over the radii of the mean tangential wind (counter-clockwise
-// positive) about (cx, cy); NaN when fewer than two circles count.
-double circulation(const KmWind& w, const Circle& c, double cx, double cy) {
-    double sum = 0.0;
+// positive) about (cx, cy), times `sign`; NaN when fewer than two circles
+// count, or when the wind turns about the point with less than half its
+// speed (a straight flow seen on part of a circle turns a little).
+double circulation(const KmWind& w, const Circle& c, double cx, double cy, double sign) {
+    double sum = 0.0, speed = 0.0;
     int circles = 0;
     for (double r : kRadiiKm) {
-        double vt = 0.0;
+        double vt = 0.0, s = 0.0;
         int present = 0;
         for (int n = 0; n < kCirclePoints; ++n) {
             float u = 0, v = 0;
             if (!w.at(cx + r * c.cos_t[n], cy + r * c.sin_t[n], u, v)) continue;
-            vt += c.cos_t[n] * static_cast<double>(v) - c.sin_t[n] * static_cast<double>(u);
+            const double du = static_cast<double>(u), dv = static_cast<double>(v);
+            vt += c.cos_t[n] * dv - c.sin_t[n] * du;
+            s += std::hypot(du, dv);
             ++present;
         }
         if (4 * present < 3 * kCirclePoints) continue;
         sum += vt / present;
+        speed += s / present;
         ++circles;
     }
-    return circles >= 2 ? sum : std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (circles < 2) return nan;
+    return sign * sum > 0.5 * speed ? sign * sum : nan;
 }
 
 }  // namespace
@@ -110,7 +117,7 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
     auto search = [&](double x_lo, double x_hi, double y_lo, double y_hi, double step) {
         for (double y = y_lo; y <= y_hi + 1e-9; y += step) {
             for (double x = x_lo; x <= x_hi + 1e-9; x += step) {
-                const double score = sign * circulation(w, circle, x, y);
+                const double score = circulation(w, circle, x, y, sign);
                 if (score == score && score > best) {
                     best = score;
                     bx = x;

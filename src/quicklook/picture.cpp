@@ -433,15 +433,17 @@ void write_plan(const PlanData& data, const ProductInfo& info, const PlanOptions
 
     // Ticks and their labels: latitudes on the left, longitudes beneath.
     cairo_set_line_width(cr, 1.0);
+    // Ticks on whole pixels, so that they print crisp.
+    auto crisp = [](double v) { return std::floor(v) + 0.5; };
     for (double lat : l.lat_ticks) {
-        const double y = l.y_of(lat);
+        const double y = crisp(l.y_of(lat));
         cairo_set_source_rgb(cr, 0, 0, 0);
         line(cr, l.map.x - 6, y, l.map.x, y);
         line(cr, l.map.right(), y, l.map.right() + 6, y);
         text(cr, l.map.x - 9, y, latitude_label(lat, l.lat_step), 12, Align::right);
     }
     for (double lon : l.lon_ticks) {
-        const double x = l.x_of(lon);
+        const double x = crisp(l.x_of(lon));
         cairo_set_source_rgb(cr, 0, 0, 0);
         line(cr, x, l.map.bottom(), x, l.map.bottom() + 6);
         line(cr, x, l.map.y - 6, x, l.map.y);
