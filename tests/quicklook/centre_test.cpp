@@ -67,21 +67,24 @@ TEST(CirculationCentre, FindsTheVortexNorthAndSouthMovingAndWithGaps) {
         const VortexField f = vortex(c.middle, c.centre, c.drift, c.gaps);
         const auto found = circulation_centre(f.grid, f.u, f.v);
         ASSERT_TRUE(found.has_value()) << c.centre.lat << " " << c.centre.lon;
-        EXPECT_LT(km_between(c.centre, *found), 1.5) << c.centre.lat << " " << c.centre.lon << ": found "
+        EXPECT_LT(km_between(c.centre, *found), 1.0) << c.centre.lat << " " << c.centre.lon << ": found "
                                                      << found->lat << " " << found->lon;
     }
 }
 
-TEST(CirculationCentre, FindsNothingInAFlowThatDoesNotTurnOrTurnsTheWrongWay) {
+TEST(CirculationCentre, FindsNothingInAFlowThatDoesNotTurnAndTheCentreOfOneTurningEitherWay) {
     VortexField f = vortex({26.5, -88.25}, {26.5, -88.25}, 0.0, false);
     for (auto& x : f.u) x = 10.0f;
     for (auto& x : f.v) x = -3.0f;
     EXPECT_FALSE(circulation_centre(f.grid, f.u, f.v).has_value());
-    // An anticyclone north of the equator has no cyclonic centre.
-    VortexField a = vortex({26.5, -88.25}, {26.5, -88.25}, 0.0, false);
+    // A vortex turning clockwise north of the equator still has its centre.
+    const LatLon centre{26.4, -88.1};
+    VortexField a = vortex({26.5, -88.25}, centre, 3.0, true);
     for (auto& x : a.u) x = -x;
     for (auto& x : a.v) x = -x;
-    EXPECT_FALSE(circulation_centre(a.grid, a.u, a.v).has_value());
+    const auto found = circulation_centre(a.grid, a.u, a.v);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_LT(km_between(centre, *found), 1.0);
 }
 
 TEST(CirculationCentre, OfTheWindDisplayProductLiesAtTheAnalysisOrigin) {
@@ -96,7 +99,7 @@ TEST(CirculationCentre, OfTheWindDisplayProductLiesAtTheAnalysisOrigin) {
     ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
     const auto found = circulation_centre(grid, u, v);
     ASSERT_TRUE(found.has_value());
-    EXPECT_LT(km_between({place.lat, place.lon}, *found), 2.0) << found->lat << " " << found->lon;
+    EXPECT_LT(km_between({place.lat, place.lon}, *found), 1.0) << found->lat << " " << found->lon;
 }
 
 }  // namespace
