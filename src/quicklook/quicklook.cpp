@@ -236,9 +236,16 @@ std::filesystem::path picture_path(const std::string& input, Picture picture, st
     const std::filesystem::path in(input);
     std::string stem = in.filename().string();
     if (in.extension() == ".nc") stem = in.stem().string();
-    std::string name = stem + "_" + picture_name(picture);
-    if (is_wind(picture) && height_km) name += "_" + height_tag(*height_km);
-    name += "." + extension_of(format);
+    // Appended piece by piece: g++ 12 warns falsely on "_" + a temporary.
+    std::string name = stem;
+    name += '_';
+    name += picture_name(picture);
+    if (is_wind(picture) && height_km) {
+        name += '_';
+        name += height_tag(*height_km);
+    }
+    name += '.';
+    name += extension_of(format);
     return (dir ? *dir : in.parent_path()) / name;
 }
 
