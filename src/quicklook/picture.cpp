@@ -414,10 +414,12 @@ void write_plan(const PlanData& data, const ProductInfo& info, const PlanOptions
         line(cr, cx - 7, cy, cx + 7, cy);
         line(cr, cx, cy - 7, cx, cy + 7);
     }
-    // Barbs or arrows on a regular lattice of the page, where the wind is present.
+    // Barbs or arrows on a regular lattice of the page, where the wind is
+    // present: 40 pixels apart, or a grid cell where the cells are larger.
     if (!data.u_kt.empty()) {
-        for (double py = l.map.y + 0.5 * kSymbolSpacing; py < l.map.bottom(); py += kSymbolSpacing) {
-            for (double px = l.map.x + 0.5 * kSymbolSpacing; px < l.map.right(); px += kSymbolSpacing) {
+        const double spacing = std::max({kSymbolSpacing, l.map.w / g.ni, l.map.h / g.nj});
+        for (double py = l.map.y + 0.5 * spacing; py < l.map.bottom(); py += spacing) {
+            for (double px = l.map.x + 0.5 * spacing; px < l.map.right(); px += spacing) {
                 int i = 0, j = 0;
                 if (!g.cell_of(l.at(px, py), i, j)) continue;
                 const std::size_t n = static_cast<std::size_t>(i + g.ni * j);

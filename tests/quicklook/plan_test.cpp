@@ -150,6 +150,44 @@ TEST(PlanPicture, RangeRingsLieEvery50KmAboutTheStormCentre) {
     }
 }
 
+// The display products record no centre: the rings go about the given one,
+// or about the circulation centre of the wind display product beside the
+// maximum-reflectivity one, or nowhere.
+TEST(PlanPicture, DisplayProductsRingTheGivenCentreOrTheCirculationCentre) {
+    for (const Placement& p : placements()) {
+        SCOPED_TRACE(p.name);
+        TempDir dir;
+        convert_storm(dir, p.place);
+        auto ring = [](const Drawn& d, double east, double north, double r, double degrees, int n) {
+            const double t = degrees * kPi / 180.0;
+            return d.png->darkest_around(d.x(east + r * std::cos(t), north + r * std::sin(t)),
+                                         d.y(east + r * std::cos(t), north + r * std::sin(t)), n);
+        };
+        // The centre estimated good to a kilometre: a few pixels.
+        const Drawn found = draw(dir, p.place, kStormMaxdbz);
+        for (double degrees : {10.0, 100.0, 190.0, 280.0}) {
+            EXPECT_LT(ring(found, 0, 0, 50, degrees, 5), 90) << degrees;
+            EXPECT_GT(ring(found, 0, 0, 42, degrees, 2), 150) << degrees;
+        }
+        // A centre given: 20 km east of the storm's.
+        quicklook::Options o;
+        o.inputs = {(dir / kStormMaxdbz).string()};
+        o.output = (dir / "given.png").string();
+        o.centre = quicklook::offset_km({p.place.lat, p.place.lon}, 20, 0);
+        std::ostringstream out, err;
+        ASSERT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
+        Drawn given = draw(dir, p.place, kStormMaxdbz);
+        given.png = std::make_unique<Png>(dir / "given.png");
+        EXPECT_LT(ring(given, 20, 0, 50, 100, 1), 90);
+        EXPECT_LT(ring(given, 20, 0, 50, 280, 1), 90);
+        EXPECT_GT(ring(given, 0, 0, 50, 190, 2), 150);  // 70 km from the given centre
+        // Without the wind display product, no rings.
+        std::filesystem::remove(dir / kStormWind);
+        const Drawn none = draw(dir, p.place, kStormMaxdbz);
+        for (double degrees : {10.0, 100.0, 190.0, 280.0}) EXPECT_GT(ring(none, 0, 0, 50, degrees, 5), 150) << degrees;
+    }
+}
+
 TEST(PlanPicture, AxesAreTickedAtTheLatitudesAndLongitudesTheyName) {
     for (const Placement& p : placements()) {
         SCOPED_TRACE(p.name);
