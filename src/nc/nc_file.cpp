@@ -288,4 +288,17 @@ void NcFile::get_var(int varid, std::span<int> values) const {
     check(nc_get_var_int(ncid_, varid, values.data()), "read " + var_label(varid));
 }
 
+void NcFile::get_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                      std::span<float> values) const {
+    const NcVar v = var(varid);
+    std::size_t n = 1;
+    for (std::size_t c : count) n *= c;
+    if (start.size() != v.shape.size() || count.size() != v.shape.size() || n != values.size()) {
+        throw InputError(product_, "read part of variable " + v.name + ": " + std::to_string(count.size()) +
+                                       " counts and a buffer of " + std::to_string(values.size()) + " values for " +
+                                       std::to_string(v.shape.size()) + " dimensions");
+    }
+    check(nc_get_vara_float(ncid_, varid, start.data(), count.data(), values.data()), "read " + var_label(varid));
+}
+
 }  // namespace radar

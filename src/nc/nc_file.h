@@ -103,6 +103,10 @@ public:
     void get_var(int varid, std::span<float> values) const;
     void get_var(int varid, std::span<double> values) const;
     void get_var(int varid, std::span<int> values) const;
+    // A hyperslab from `start` with `count` values along each dimension
+    // (slowest first); the buffer holds exactly their product.
+    void get_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                  std::span<float> values) const;
 
 private:
     NcFile() = default;

@@ -1,0 +1,97 @@
+// Benchmarks of quicklook on the products of a generated 316 x 316 x 37
+// analysis: each picture whole (reading the product, drawing, writing the
+// file), in each format, and the circulation centre alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+
+#include "quicklook/centre.h"
+#include "quicklook/quicklook.h"
+#include "stormgen/storm.h"
+#include "volume/volcast.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ql = radar::quicklook;
+
+// A working directory with the volume and display products of one analysis,
+// made once.
+const fs::path& products() {
+    static fs::path dir;
+    if (dir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "radarcast-quicklook-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        radar::StormSettings s;
+        s.imax = 316;
+        s.jmax = 316;
+        s.kmax = 37;
+        s.coverage_km = 250.0f;
+        radar::write_storm(dir / "050828xyz1230_xy.w", radar::storm_header(s), s);
+        std::ofstream(dir / "infiles") << "050828xyz1230_xy.w\n";
+        std::ofstream(dir / "outfiles") << "050828xyz1230_xy.nc\n";
+        std::ostringstream out, err;
+        if (radar::run_volcast(dir, out, err) != 0) {
+            std::cerr << err.str();
+            std::abort();
+        }
+    }
+    return dir;
+}
+
+void draw(benchmark::State& state, const std::string& product, ql::Picture picture, const std::string& output) {
+    ql::Options o;
+    o.inputs = {(products() / product).string()};
+    o.picture = picture;
+    o.output = (products() / output).string();
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (ql::run_quicklook(o, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+}
+
+void BM_VolumeMaximumReflectivityPng(benchmark::State& state) {
+    draw(state, "050828xyz1230_xy.nc", ql::Picture::maxdbz, "p.png");
+}
+BENCHMARK(BM_VolumeMaximumReflectivityPng)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeWindPng(benchmark::State& state) { draw(state, "050828xyz1230_xy.nc", ql::Picture::wind, "p.png"); }
+BENCHMARK(BM_VolumeWindPng)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeTangentialSvg(benchmark::State& state) {
+    draw(state, "050828xyz1230_xy.nc", ql::Picture::tangential, "p.svg");
+}
+BENCHMARK(BM_VolumeTangentialSvg)->Unit(benchmark::kMillisecond);
+
+// The display products record no centre: the picture of the maximum
+// reflectivity finds it in the wind display product beside it.
+void BM_DisplayMaximumReflectivityPng(benchmark::State& state) {
+    draw(state, "ZEPRAMaxdb_050828xyz1230z.nc", ql::Picture::maxdbz, "p.png");
+}
+BENCHMARK(BM_DisplayMaximumReflectivityPng)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayWindPdf(benchmark::State& state) {
+    draw(state, "ZEPRAWindComponents_050828xyz1230z.nc", ql::Picture::wind, "p.pdf");
+}
+BENCHMARK(BM_DisplayWindPdf)->Unit(benchmark::kMillisecond);
+
+void BM_CirculationCentre(benchmark::State& state) {
+    const radar::NcFile nc = radar::NcFile::open_for_reading(products() / "ZEPRAWindComponents_050828xyz1230z.nc", "w");
+    ql::GeoGrid grid;
+    ql::Field u, v;
+    ql::read_display_wind(nc, 2.0, grid, u, v);
+    for (auto _ : state) benchmark::DoNotOptimize(ql::circulation_centre(grid, u, v));
+}
+BENCHMARK(BM_CirculationCentre)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,183 @@
+#include "quicklook/centre.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace radar::quicklook {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSampleKm = 1.0;  // spacing of the resampled wind
+constexpr int kCirclePoints = 48;
+constexpr double kRadiiKm[] = {10, 20, 30, 40, 50, 60};
+
+// The wind resampled on a square kilometre grid about `ref`.
+struct KmWind {
+    double x0 = 0, y0 = 0;  // km of sample (0, 0)
+    int nx = 0, ny = 0;
+    std::vector<float> u, v;
+
+    bool at(double x, double y, float& uu, float& vv) const {
+        const long ix = std::lround((x - x0) / kSampleKm), iy = std::lround((y - y0) / kSampleKm);
+        if (ix < 0 || iy < 0 || ix >= nx || iy >= ny) return false;
+        const std::size_t n = static_cast<std::size_t>(ix + static_cast<long>(nx) * iy);
+        uu = u[n];
+        vv = v[n];
+        return uu == uu && vv == vv;
+    }
+};
+
+// Where x falls among n monotonic centres c[0..n-1]: between c[m] and
+// c[m+1], a fraction t of the way; false beyond the first or last centre.
+bool bracket(const double* c, int n, double x, int& m, double& t) {
+    const bool up = c[n - 1] > c[0];
+    const double lo = up ? c[0] : c[n - 1], hi = up ? c[n - 1] : c[0];
+    if (!(x >= lo && x <= hi)) return false;
+    int a = 0, b = n - 1;  // c[a] and c[b] enclose x
+    while (b - a > 1) {
+        const int mid = (a + b) / 2;
+        if ((c[mid] <= x) == up) a = mid;
+        else b = mid;
+    }
+    m = a;
+    t = (x - c[a]) / (c[b] - c[a]);
+    return true;
+}
+
+// The wind at p, bilinear between the four columns about it (each row its
+// own longitudes), over those of them that are present; false where none is
+// or p lies beyond the outermost centres.  Smooth in p, so that the search
+// below finds a sharp maximum rather than the steps of the grid cells.
+bool wind_at(const GeoGrid& g, const Field& u, const Field& v, LatLon p, float& uu, float& vv) {
+    int j = 0, i0 = 0, i1 = 0;
+    double ty = 0, t0 = 0, t1 = 0;
+    if (!bracket(g.row_lat.data(), g.nj, p.lat, j, ty)) return false;
+    if (!bracket(&g.lon[static_cast<std::size_t>(g.ni * j)], g.ni, p.lon, i0, t0)) return false;
+    if (!bracket(&g.lon[static_cast<std::size_t>(g.ni * (j + 1))], g.ni, p.lon, i1, t1)) return false;
+    const int is[4] = {i0, i0 + 1, i1, i1 + 1};
+    const int js[4] = {j, j, j + 1, j + 1};
+    const double weights[4] = {(1 - ty) * (1 - t0), (1 - ty) * t0, ty * (1 - t1), ty * t1};
+    double a = 0, b = 0, total = 0;
+    for (int n = 0; n < 4; ++n) {
+        const std::size_t at = static_cast<std::size_t>(is[n] + g.ni * js[n]);
+        const float fu = u[at], fv = v[at];
+        if (!(fu == fu && fv == fv) || weights[n] <= 0.0) continue;
+        a += weights[n] * static_cast<double>(fu);
+        b += weights[n] * static_cast<double>(fv);
+        total += weights[n];
+    }
+    if (!(total > 0.0)) return false;
+    uu = static_cast<float>(a / total);
+    vv = static_cast<float>(b / total);
+    return true;
+}
+
+KmWind resample(const GeoGrid& g, const Field& u, const Field& v, LatLon ref) {
+    double lat_s = 0, lat_n = 0, lon_w = 0, lon_e = 0;
+    g.bounds(lat_s, lat_n, lon_w, lon_e);
+    double xw = 0, ys = 0, xe = 0, yn = 0, x2 = 0, y2 = 0;
+    // The widest east-west extent lies on the row farthest from the equator.
+    km_from(ref, {lat_s, lon_w}, xw, ys);
+    km_from(ref, {lat_n, lon_e}, xe, yn);
+    km_from(ref, {lat_n, lon_w}, x2, y2);
+    xw = std::min(xw, x2);
+    km_from(ref, {lat_s, lon_e}, x2, y2);
+    xe = std::max(xe, x2);
+    KmWind w;
+    w.x0 = xw;
+    w.y0 = ys;
+    w.nx = static_cast<int>(std::ceil((xe - xw) / kSampleKm)) + 1;
+    w.ny = static_cast<int>(std::ceil((yn - ys) / kSampleKm)) + 1;
+    const std::size_t total = static_cast<std::size_t>(w.nx) * static_cast<std::size_t>(w.ny);
+    w.u.assign(total, std::numeric_limits<float>::quiet_NaN());
+    w.v = w.u;
+    for (int iy = 0; iy < w.ny; ++iy) {
+        for (int ix = 0; ix < w.nx; ++ix) {
+            float a = 0, b = 0;
+            if (!wind_at(g, u, v, offset_km(ref, w.x0 + ix * kSampleKm, w.y0 + iy * kSampleKm), a, b)) continue;
+            const std::size_t to = static_cast<std::size_t>(ix + w.nx * iy);
+            w.u[to] = a;
+            w.v[to] = b;
+        }
+    }
+    return w;
+}
+
+struct Circle {
+    double cos_t[kCirclePoints], sin_t[kCirclePoints];
+    Circle() {
+        for (int n = 0; n < kCirclePoints; ++n) {
+            cos_t[n] = std::cos(2.0 * kPi * n / kCirclePoints);
+            sin_t[n] = std::sin(2.0 * kPi * n / kCirclePoints);
+        }
+    }
+};
+
+// Sum over the radii of the mean tangential wind about (cx, cy), either way
+// round; NaN when fewer than two circles count, or when the wind turns about
+// the point with less than half its speed (a straight flow seen on part of a
+// circle turns a little).
+double circulation(const KmWind& w, const Circle& c, double cx, double cy) {
+    double sum = 0.0, speed = 0.0;
+    int circles = 0;
+    for (double r : kRadiiKm) {
+        double vt = 0.0, s = 0.0;
+        int present = 0;
+        for (int n = 0; n < kCirclePoints; ++n) {
+            float u = 0, v = 0;
+            if (!w.at(cx + r * c.cos_t[n], cy + r * c.sin_t[n], u, v)) continue;
+            const double du = static_cast<double>(u), dv = static_cast<double>(v);
+            vt += c.cos_t[n] * dv - c.sin_t[n] * du;
+            s += std::hypot(du, dv);
+            ++present;
+        }
+        if (4 * present < 3 * kCirclePoints) continue;
+        sum += vt / present;
+        speed += s / present;
+        ++circles;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (circles < 2) return nan;
+    return std::fabs(sum) > 0.5 * speed ? std::fabs(sum) : nan;
+}
+
+}  // namespace
+
+std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const Field& v) {
+    if (g.ni < 2 || g.nj < 2 || u.size() != static_cast<std::size_t>(g.ni) * static_cast<std::size_t>(g.nj) ||
+        v.size() != u.size()) {
+        return std::nullopt;
+    }
+    const int jm = g.nj / 2;
+    const LatLon ref{g.row_lat[static_cast<std::size_t>(jm)], g.lon_at(g.ni / 2, jm)};
+    const KmWind w = resample(g, u, v, ref);
+    const Circle circle;
+
+    double best = -std::numeric_limits<double>::infinity(), bx = 0.0, by = 0.0;
+    bool found = false;
+    auto search = [&](double x_lo, double x_hi, double y_lo, double y_hi, double step) {
+        for (double y = y_lo; y <= y_hi + 1e-9; y += step) {
+            for (double x = x_lo; x <= x_hi + 1e-9; x += step) {
+                const double score = circulation(w, circle, x, y);
+                if (score == score && score > best) {
+                    best = score;
+                    bx = x;
+                    by = y;
+                    found = true;
+                }
+            }
+        }
+    };
+    const double x_hi = w.x0 + (w.nx - 1) * kSampleKm, y_hi = w.y0 + (w.ny - 1) * kSampleKm;
+    search(w.x0, x_hi, w.y0, y_hi, 5.0);
+    if (!found || !(best > 0.0)) return std::nullopt;
+    const double cx = bx, cy = by;
+    search(cx - 5.0, cx + 5.0, cy - 5.0, cy + 5.0, 1.0);
+    const double fx = bx, fy = by;
+    search(fx - 1.0, fx + 1.0, fy - 1.0, fy + 1.0, 0.25);
+    return offset_km(ref, bx, by);
+}
+
+}  // namespace radar::quicklook
