@@ -113,6 +113,20 @@ int NcFile::put_att_double(int varid, std::string_view name, double value) {
     return put_att_double(varid, name, std::span<const double>(&value, 1));
 }
 
+int NcFile::put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values) {
+    const std::string n(name);
+    return check(nc_put_att_double(ncid_, varid, n.c_str(), type, values.size(), values.data()), "put attribute " + n);
+}
+
+int NcFile::def_var_chunking(int varid, std::span<const std::size_t> chunks) {
+    return check(nc_def_var_chunking(ncid_, varid, NC_CHUNKED, chunks.data()), "set the chunks of " + var_label(varid));
+}
+
+int NcFile::def_var_deflate(int varid, bool shuffle, int level) {
+    return check(nc_def_var_deflate(ncid_, varid, shuffle ? 1 : 0, level > 0 ? 1 : 0, level),
+                 "set the compression of " + var_label(varid));
+}
+
 int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
 
 int NcFile::put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
@@ -131,6 +145,11 @@ int NcFile::put_vara_double(int varid, std::initializer_list<std::size_t> start,
                             std::initializer_list<std::size_t> count, const double* values) {
     return check(nc_put_vara_double(ncid_, varid, std::data(start), std::data(count), values),
                  "write " + var_label(varid));
+}
+
+int NcFile::put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                           const float* values) {
+    return check(nc_put_vara_float(ncid_, varid, start.data(), count.data(), values), "write " + var_label(varid));
 }
 
 int NcFile::close() {

@@ -70,6 +70,14 @@ public:
     int put_att_float(int varid, std::string_view name, float value);
     int put_att_double(int varid, std::string_view name, std::span<const double> values);
     int put_att_double(int varid, std::string_view name, double value);
+    // Numbers stored as `type` (any numeric netCDF type): an attribute read
+    // with att_numbers() is put back exactly as it was.
+    int put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values);
+    // netCDF-4 storage of a variable, set before leaving define mode: chunk
+    // lengths (one per dimension, slowest first), and deflate at `level` 0..9
+    // with or without the shuffle filter.
+    int def_var_chunking(int varid, std::span<const std::size_t> chunks);
+    int def_var_deflate(int varid, bool shuffle, int level);
     int enddef();
     int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                        const float* values);
@@ -77,6 +85,9 @@ public:
                      const int* values);
     int put_vara_double(int varid, std::initializer_list<std::size_t> start,
                         std::initializer_list<std::size_t> count, const double* values);
+    // The same with start and count of any rank, as vectors (slowest first).
+    int put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                       const float* values);
     int close();
 
     // Reading.
