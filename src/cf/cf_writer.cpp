@@ -136,6 +136,12 @@ private:
             }
             nc.def_var_chunking(id, chunks);
             if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
+            // Each chunk is written whole, once: a cache with room for two
+            // lets the library compress and write the chunks as they come
+            // instead of holding the whole variable until the file is closed.
+            std::size_t chunk_bytes = sizeof(float);
+            for (std::size_t c : chunks) chunk_bytes *= c;
+            nc.set_var_chunk_cache(id, 2 * chunk_bytes, 11);
         }
         if (v.standard_name != nullptr) nc.put_att_text(id, "standard_name", v.standard_name);
         nc.put_att_text(id, "long_name", v.long_name);

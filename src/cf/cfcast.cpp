@@ -118,7 +118,10 @@ std::string history_line(std::span<const std::string> command, std::time_t when)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     std::string line = std::string(stamp) + ":";
-    for (const auto& word : command) line += " " + shell_word(word);
+    for (const auto& word : command) {
+        line += ' ';
+        line += shell_word(word);
+    }
     return line;
 }
 

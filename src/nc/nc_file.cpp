@@ -127,6 +127,10 @@ int NcFile::def_var_deflate(int varid, bool shuffle, int level) {
                  "set the compression of " + var_label(varid));
 }
 
+int NcFile::set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots) {
+    return check(nc_set_var_chunk_cache(ncid_, varid, bytes, slots, 1.0f), "set the chunk cache of " + var_label(varid));
+}
+
 int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
 
 int NcFile::put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,

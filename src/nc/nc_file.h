@@ -78,6 +78,10 @@ public:
     // with or without the shuffle filter.
     int def_var_chunking(int varid, std::span<const std::size_t> chunks);
     int def_var_deflate(int varid, bool shuffle, int level);
+    // The library's cache for a chunked variable: `bytes` in `slots` hash
+    // slots (the library's default holds up to 16 MB of chunks per variable
+    // until they are evicted or the file is closed).
+    int set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots);
     int enddef();
     int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                        const float* values);

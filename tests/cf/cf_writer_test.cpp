@@ -35,45 +35,52 @@ protected:
 
 // ------------------------------------------------------------ every value
 
+// Grids of several shapes, those with axes of length 1 among them.
 TEST_F(CfCopy, VolumeHoldsEveryValueOfTheProductTransposed) {
-    const auto product_path = volume_product(dir, "vol.nc", 5, 4, 3);
-    const auto copy_path = copy_of(product_path);
-    const NcReader product(product_path), copy(copy_path);
-    const std::size_t ni = 5, nj = 4, nk = 3;
+    const std::size_t shapes[][3] = {{5, 4, 3}, {3, 2, 1}, {1, 3, 2}};
+    for (const auto& [ni, nj, nk] : shapes) {
+        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+        const std::string name = "vol" + std::to_string(ni) + std::to_string(nj) + std::to_string(nk) + ".nc";
+        const auto product_path = volume_product(dir, name, static_cast<int>(ni), static_cast<int>(nj),
+                                                 static_cast<int>(nk));
+        const auto copy_path = copy_of(product_path);
+        const NcReader product(product_path), copy(copy_path);
 
-    EXPECT_EQ(copy.var_names(),
-              (std::vector<std::string>{"time", "level", "y", "x", "LATITUDE", "LONGITUDE", "includeincomposite", "U",
-                                        "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND", "TANGENTIAL_WIND"}));
-    for (const auto& field : kVolumeFields) {
-        ASSERT_EQ(copy.var_dims(field), (std::vector<std::string>{"time", "level", "y", "x"})) << field;
-        ASSERT_EQ(copy.var_type(field), NC_FLOAT) << field;
-        const auto p = product.floats(field);  // [i][j][k][0]
-        const auto c = copy.floats(field);     // [0][k][j][i]
-        ASSERT_EQ(c.size(), ni * nj * nk);
-        int missing = 0;
-        for (std::size_t i = 0; i < ni; ++i) {
-            for (std::size_t j = 0; j < nj; ++j) {
-                for (std::size_t k = 0; k < nk; ++k) {
-                    const float want = p[(i * nj + j) * nk + k];
-                    missing += want == kMissing;
-                    ASSERT_TRUE(same_bits(c[(k * nj + j) * ni + i], want)) << field << " at " << i << j << k;
+        EXPECT_EQ(copy.var_names(),
+                  (std::vector<std::string>{"time", "level", "y", "x", "LATITUDE", "LONGITUDE", "includeincomposite",
+                                            "U", "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND",
+                                            "TANGENTIAL_WIND"}));
+        for (const auto& field : kVolumeFields) {
+            ASSERT_EQ(copy.var_dims(field), (std::vector<std::string>{"time", "level", "y", "x"})) << field;
+            ASSERT_EQ(copy.var_type(field), NC_FLOAT) << field;
+            const auto p = product.floats(field);  // [i][j][k][0]
+            const auto c = copy.floats(field);     // [0][k][j][i]
+            ASSERT_EQ(c.size(), ni * nj * nk);
+            int missing = 0;
+            for (std::size_t i = 0; i < ni; ++i) {
+                for (std::size_t j = 0; j < nj; ++j) {
+                    for (std::size_t k = 0; k < nk; ++k) {
+                        const float want = p[(i * nj + j) * nk + k];
+                        missing += want == kMissing;
+                        ASSERT_TRUE(same_bits(c[(k * nj + j) * ni + i], want)) << field << " at " << i << j << k;
+                    }
                 }
             }
+            EXPECT_GE(missing, 2) << field << ": the gaps are in the copy too";
         }
-        EXPECT_GE(missing, 5) << field << ": the gaps are in the copy too";
-    }
-    for (const char* position : {"LATITUDE", "LONGITUDE"}) {
-        EXPECT_EQ(copy.var_dims(position), (std::vector<std::string>{"y", "x"}));
-        const auto p = product.floats(position);  // [i][j][0]
-        const auto c = copy.floats(position);     // [j][i]
-        for (std::size_t i = 0; i < ni; ++i) {
-            for (std::size_t j = 0; j < nj; ++j) EXPECT_TRUE(same_bits(c[j * ni + i], p[i * nj + j])) << position;
+        for (const char* position : {"LATITUDE", "LONGITUDE"}) {
+            EXPECT_EQ(copy.var_dims(position), (std::vector<std::string>{"y", "x"}));
+            const auto p = product.floats(position);  // [i][j][0]
+            const auto c = copy.floats(position);     // [j][i]
+            for (std::size_t i = 0; i < ni; ++i) {
+                for (std::size_t j = 0; j < nj; ++j) EXPECT_TRUE(same_bits(c[j * ni + i], p[i * nj + j])) << position;
+            }
         }
+        for (const char* axis : {"level", "y", "x"}) EXPECT_EQ(copy.floats(axis), product.floats(axis)) << axis;
+        EXPECT_EQ(copy.var_type("time"), NC_DOUBLE);
+        EXPECT_EQ(copy.doubles("time"), std::vector<double>{45900.0});
+        EXPECT_EQ(copy.ints("includeincomposite"), product.ints("includeincomposite"));
     }
-    for (const char* axis : {"level", "y", "x"}) EXPECT_EQ(copy.floats(axis), product.floats(axis)) << axis;
-    EXPECT_EQ(copy.var_type("time"), NC_DOUBLE);
-    EXPECT_EQ(copy.doubles("time"), std::vector<double>{45900.0});
-    EXPECT_EQ(copy.ints("includeincomposite"), product.ints("includeincomposite"));
 }
 
 TEST_F(CfCopy, ProfileHoldsEveryValueOfTheProductTransposed) {
@@ -249,6 +256,24 @@ TEST_F(CfCopy, EveryHeaderAndSettingsAttributeIsCarriedOver) {
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "along_radial_attenuation_correction_applied"),
               text_att("along_radial_attenuation_correction_applied", "YES"));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "STMNAME"), text_att("STMNAME", "TESTSTORM   "));
+}
+
+// Attributes added to a product later (here with NCO, which also records
+// a history and its version) are carried over; one that would clash with
+// the copy's own takes a number, and the product's history follows the
+// copy's line.
+TEST_F(CfCopy, AttributesAddedLaterAreCarriedOver) {
+    const auto product = volume_product(dir);
+    const auto edited = dir / "edited.nc";
+    run_checked("ncatted -O -a title,global,c,c,'My storm' -a 'my note',global,c,c,kept " + quoted(product) + " " +
+                quoted(edited));
+    const NcReader original(edited), copy(copy_of(edited));
+    const std::string product_history = original.attribute(NC_GLOBAL, "history").text;
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "history").text, "2005-08-28T18:00:00Z: cfcast vol.nc\n" + product_history);
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "title_2"), text_att("title_2", "My storm"));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "my_note"), text_att("my_note", "kept"));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "NCO"), original.attribute(NC_GLOBAL, "NCO"));
+    EXPECT_EQ(copy.natts(NC_GLOBAL), original.natts(NC_GLOBAL) + 3);
 }
 
 TEST_F(CfCopy, ProfileCarriesTheHeaderAttributesAlone) {

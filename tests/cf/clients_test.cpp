@@ -180,6 +180,21 @@ TEST(Clients, NcrcatStacksCopiesAlongTime) {
     EXPECT_EQ(std::vector<float>(u.begin() + 60, u.end()), second_u);
     EXPECT_NE(ncdump("-t -v time", stacked).find("time = \"2005-08-28 12:45\", \"2005-08-28 12:46:40\" ;"),
               std::string::npos);
+
+    // Two legs: each keeps its heading and its flight-level values.
+    TempDir legs;
+    const auto inbound = copy_of(profile_product(legs, "in.nc"));
+    const auto outbound_product = profile_product(legs, "out.nc");
+    run_checked("ncap2 -O -h -s 'heading(:)=225.0f;azimuth=azimuth+1.0f' " + quoted(outbound_product) + " " +
+                quoted(legs / "out2.nc"));
+    const auto outbound = copy_of(legs / "out2.nc");
+    run_checked("ncrcat -O " + quoted(inbound) + " " + quoted(outbound) + " " + quoted(legs / "both.nc"));
+    const NcReader both(legs / "both.nc");
+    EXPECT_EQ(both.floats("heading"), (std::vector<float>{137.5f, 225.0f}));
+    const auto azimuth = both.floats("azimuth");
+    ASSERT_EQ(azimuth.size(), 12u);
+    EXPECT_EQ(azimuth[6], azimuth[0] + 1.0f);
+    EXPECT_EQ(both.var_dims("Wind_Speed"), (std::vector<std::string>{"time", "height", "radius"}));
 }
 
 TEST(Clients, NcdumpShowsTheInstant) {
