@@ -44,7 +44,7 @@ public:
         read_header(d);
         if (auto problem = flight_date_problem(d.header)) fail(*problem);
         read_arrays(layout, d, storage);
-        read_settings(d);
+        d.settings = product_settings(nc_);
     }
 
 private:
@@ -164,22 +164,6 @@ private:
         }
     }
 
-    // Every global attribute besides the header's, in stored order.
-    void read_settings(ProductDescription& d) const {
-        std::set<std::string> header;
-        for (const NcAtt& a : header_attribute_layout()) header.insert(a.name);
-        for (const NcAtt& a : nc_.atts(NC_GLOBAL)) {
-            if (header.count(a.name)) continue;
-            ProductAttribute s{a.name, a.type, {}, {}};
-            if (a.type == NC_CHAR) {
-                s.text = nc_.att_text(NC_GLOBAL, a.name);
-            } else {
-                s.numbers = nc_.att_numbers(NC_GLOBAL, a.name);
-            }
-            d.settings.push_back(std::move(s));
-        }
-    }
-
     NcFile nc_;
     std::string name_;
     std::vector<NcDim> dims_;
@@ -196,6 +180,23 @@ const std::vector<NcAtt>& header_attribute_layout() {
         return scratch.atts(NC_GLOBAL);
     }();
     return layout;
+}
+
+std::vector<ProductAttribute> product_settings(const NcFile& nc) {
+    std::set<std::string> header;
+    for (const NcAtt& a : header_attribute_layout()) header.insert(a.name);
+    std::vector<ProductAttribute> settings;
+    for (const NcAtt& a : nc.atts(NC_GLOBAL)) {
+        if (header.count(a.name)) continue;
+        ProductAttribute s{a.name, a.type, {}, {}};
+        if (a.type == NC_CHAR) {
+            s.text = nc.att_text(NC_GLOBAL, a.name);
+        } else {
+            s.numbers = nc.att_numbers(NC_GLOBAL, a.name);
+        }
+        settings.push_back(std::move(s));
+    }
+    return settings;
 }
 
 ProductFile read_product(const std::filesystem::path& path, const std::string& name) {

@@ -34,6 +34,12 @@ private:
 // does not fit), or when its FLTNAME holds no calendar date.
 ProductFile read_product(const std::filesystem::path& path, const std::string& name);
 
+// The global attributes of an open product besides its 38 header
+// attributes (a volume's settings, anything added later), in stored order:
+// what a converter that has just written a product puts into its
+// description.
+std::vector<ProductAttribute> product_settings(const NcFile& nc);
+
 // The names and types of the 38 header attributes, in their order, as the
 // products' own attribute writer puts them.
 const std::vector<NcAtt>& header_attribute_layout();

@@ -103,6 +103,10 @@ TEST(Clients, CdoListsAndAveragesEveryField) {
     const auto copy = copy_of(product_path);
     const NcReader product(product_path);
 
+    const std::string sinfo = run_checked("cdo sinfo " + quoted(copy));
+    EXPECT_EQ(sinfo.find("Warning"), std::string::npos) << sinfo;
+    EXPECT_NE(sinfo.find("RefTime =  2005-08-28 00:00:00  Units = seconds  Calendar = standard"), std::string::npos)
+        << sinfo;
     std::string names = run_checked("cdo -s showname " + quoted(copy));
     EXPECT_EQ(names, " includeincomposite U V W REFLECTIVITY WIND_SPEED RADIAL_WIND TANGENTIAL_WIND\n");
     const std::string grid = run_checked("cdo -s griddes " + quoted(copy));
@@ -124,7 +128,10 @@ TEST(Clients, CdoListsAndAveragesEveryField) {
     }
 
     const auto profile_path = profile_product(dir, "prof.nc", 6, 4);
-    const auto leg = cdo_level_means(copy_of(profile_path));
+    const auto leg_copy = copy_of(profile_path);
+    const std::string leg_info = run_checked("cdo sinfo " + quoted(leg_copy));
+    EXPECT_EQ(leg_info.find("Warning"), std::string::npos) << leg_info;
+    const auto leg = cdo_level_means(leg_copy);
     const NcReader profile(profile_path);
     const auto radial = profile.floats("Radial_wind");  // [i][0][k][0]
     for (std::size_t k = 0; k < 4; ++k) {

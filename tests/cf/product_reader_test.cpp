@@ -105,7 +105,14 @@ TEST_F(ProductReader, FilesThatAreNotProductsAreRefusedSayingWhy) {
     std::filesystem::copy_file(volume, with_extra);
     run_checked("ncks -A -h -v EXTRA " + quoted(dir / "extra.nc") + " " + quoted(with_extra));
 
+    // volcast writes display products beside the volume product for an
+    // 18-character analysis name, named after the output's first 13.
+    const VolcastRun display = convert(dir, TestAnalysis(3, 2, 2), "050828xyz1230_xy.w", "050828xyz1230_xy.nc");
+    ASSERT_EQ(display.status, 0) << display.err;
+    const auto maxdbz = dir / "ZEPRAMaxdb_050828xyz1230z.nc";
+
     const std::vector<std::pair<std::filesystem::path, std::string>> cases{
+        {maxdbz, "not a volume or profile product: its dimensions are (time, lats, lons)"},
         {dir / "text.nc", "open: NetCDF: Unknown file format"},
         {dir / "missing.nc", "open: No such file or directory"},
         {dir / "other.nc", "not a volume or profile product: its dimensions are (a, b)"},
