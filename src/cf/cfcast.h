@@ -1,6 +1,7 @@
 #pragma once
 // cfcast's run: for every product named on the command line, read it, and
 // write its CF copy beside it (NAME_cf.nc) or where -o says.
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <span>
