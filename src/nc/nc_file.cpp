@@ -124,6 +124,24 @@ int NcFile::set_fill(int fill_mode) {
     return check(nc_set_fill(ncid_, fill_mode, &old), "set the fill mode");
 }
 
+int NcFile::put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values) {
+    const std::string n(name);
+    return check(nc_put_att_double(ncid_, varid, n.c_str(), type, values.size(), values.data()), "put attribute " + n);
+}
+
+int NcFile::def_var_chunking(int varid, std::span<const std::size_t> chunks) {
+    return check(nc_def_var_chunking(ncid_, varid, NC_CHUNKED, chunks.data()), "set the chunks of " + var_label(varid));
+}
+
+int NcFile::def_var_deflate(int varid, bool shuffle, int level) {
+    return check(nc_def_var_deflate(ncid_, varid, shuffle ? 1 : 0, level > 0 ? 1 : 0, level),
+                 "set the compression of " + var_label(varid));
+}
+
+int NcFile::set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots) {
+    return check(nc_set_var_chunk_cache(ncid_, varid, bytes, slots, 1.0f), "set the chunk cache of " + var_label(varid));
+}
+
 int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
 
 int NcFile::put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
@@ -142,6 +160,11 @@ int NcFile::put_vara_double(int varid, std::initializer_list<std::size_t> start,
                             std::initializer_list<std::size_t> count, const double* values) {
     return check(nc_put_vara_double(ncid_, varid, std::data(start), std::data(count), values),
                  "write " + var_label(varid));
+}
+
+int NcFile::put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                           const float* values) {
+    return check(nc_put_vara_float(ncid_, varid, start.data(), count.data(), values), "write " + var_label(varid));
 }
 
 int NcFile::close() {

@@ -75,6 +75,18 @@ public:
     // NC_NOFILL: leaving define mode does not pre-fill the data with fill
     // values (for files whose every value is written).
     int set_fill(int fill_mode);
+    // Numbers stored as `type` (any numeric netCDF type): an attribute read
+    // with att_numbers() is put back exactly as it was.
+    int put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values);
+    // netCDF-4 storage of a variable, set before leaving define mode: chunk
+    // lengths (one per dimension, slowest first), and deflate at `level` 0..9
+    // with or without the shuffle filter.
+    int def_var_chunking(int varid, std::span<const std::size_t> chunks);
+    int def_var_deflate(int varid, bool shuffle, int level);
+    // The library's cache for a chunked variable: `bytes` in `slots` hash
+    // slots (the library's default holds up to 16 MB of chunks per variable
+    // until they are evicted or the file is closed).
+    int set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots);
     int enddef();
     int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
                        const float* values);
@@ -82,6 +94,9 @@ public:
                      const int* values);
     int put_vara_double(int varid, std::initializer_list<std::size_t> start,
                         std::initializer_list<std::size_t> count, const double* values);
+    // The same with start and count of any rank, as vectors (slowest first).
+    int put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                       const float* values);
     int close();
 
     // Reading.

@@ -1,0 +1,245 @@
+#include "cf/cf_writer.h"
+
+#include <array>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "cf/cf_layout.h"
+#include "cf/cf_names.h"
+#include "cf/permute.h"
+#include "files/errors.h"
+#include "grid/grid.h"
+#include "nc/nc_product.h"
+#include "product/kit.h"
+#include "text/fields.h"
+
+namespace radar {
+
+namespace {
+
+constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
+constexpr std::array<int, 2> kFlagValues{0, 1};
+
+bool has_fill(CfRole role) { return role == CfRole::field || role == CfRole::track; }
+bool deflated(CfRole role) { return role == CfRole::field || role == CfRole::position || role == CfRole::track; }
+
+nc_type cf_type(CfRole role) {
+    if (role == CfRole::time) return NC_DOUBLE;
+    if (role == CfRole::flag) return NC_INT;
+    return NC_FLOAT;
+}
+
+std::string title(const ProductDescription& p) {
+    const std::string storm(trim_trailing_blanks(p.header.text_n(3)));
+    const std::string flight(trim_trailing_blanks(p.header.fltname()));
+    std::string t = "Airborne Doppler radar wind analysis";
+    if (!storm.empty()) t += " of " + storm;
+    if (!flight.empty()) t += ", flight " + flight;
+    return t + ": " + product_kind_name(p.kind) + " product";
+}
+
+class Writer {
+public:
+    Writer(const ProductDescription& p, const CfOptions& o, const std::string& name)
+        : p_(p), o_(o), name_(name), layout_(cf_layout(p.kind)) {}
+
+    void write(const std::filesystem::path& path) {
+        if (o_.deflate < 0 || o_.deflate > 9) fail("deflate level " + std::to_string(o_.deflate) + " is not 0..9");
+        if (auto problem = flight_date_problem(p_.header)) fail(*problem);
+        const std::string units = cf_time_units(flight_date(p_.header, name_));
+        for (const auto& d : layout_.dims) product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
+        find_arrays();
+
+        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
+        NcFile& nc = product.file();
+        for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
+            const CfDimension& d = layout_.dims[n];
+            if (!d.in_copy) continue;
+            int id = 0;
+            const bool time = std::string_view(d.name) == "time";
+            nc.def_dim(d.name, time ? NC_UNLIMITED : product_dims_[n].length, id);
+            dimids_.push_back({d.name, id});
+        }
+        std::vector<int> varids;
+        for (const CfVariable& v : layout_.variables) varids.push_back(define(nc, v, units));
+        put_global_attributes(nc);
+        nc.enddef();
+
+        for (std::size_t n = 0; n < layout_.variables.size(); ++n) put_values(nc, layout_.variables[n], varids[n]);
+        product.close_and_commit();
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const { throw ProductError(name_, what); }
+
+    // The description's array for every variable of the layout, each
+    // holding as many values as its dimensions say.
+    void find_arrays() {
+        for (const CfVariable& v : layout_.variables) {
+            if (v.role == CfRole::flag) continue;
+            const ProductArray* found = nullptr;
+            for (const auto& a : p_.arrays) {
+                if (a.name == v.original) found = &a;
+            }
+            if (found == nullptr) fail("the " + std::string(product_kind_name(p_.kind)) + " product has no " + v.original);
+            std::size_t size = 1;
+            for (const auto& d : lengths(found->dims)) size *= d.length;
+            if (found->values.size() != size) {
+                fail(std::string(v.original) + ": " + std::to_string(found->values.size()) + " values for " +
+                     std::to_string(size) + " grid points");
+            }
+            arrays_.push_back(found);
+        }
+    }
+
+    const ProductArray& array_of(const CfVariable& v) const {
+        for (const ProductArray* a : arrays_) {
+            if (a->name == v.original) return *a;
+        }
+        throw std::logic_error("no array for " + std::string(v.original));
+    }
+
+    std::vector<NamedLength> lengths(const std::vector<std::string>& names) const {
+        std::vector<NamedLength> out;
+        for (const auto& n : names) {
+            std::size_t length = 0;
+            bool known = false;
+            for (const auto& d : product_dims_) {
+                if (d.name == n) {
+                    length = d.length;
+                    known = true;
+                }
+            }
+            if (!known) fail("no dimension " + n + " in a " + std::string(product_kind_name(p_.kind)) + " product");
+            out.push_back({n, length});
+        }
+        return out;
+    }
+
+    int define(NcFile& nc, const CfVariable& v, const std::string& time_units) {
+        const auto dims = dimension_names(v.dims);
+        std::vector<int> ids;
+        for (const auto& d : dims) {
+            for (const auto& [name, id] : dimids_) {
+                if (name == d) ids.push_back(id);
+            }
+        }
+        int id = 0;
+        nc.def_var(v.name, cf_type(v.role), ids, id);
+        if (deflated(v.role)) {
+            // One chunk per level plane: the last two dimensions whole.
+            const auto shape = lengths(dims);
+            std::vector<std::size_t> chunks(shape.size(), 1);
+            for (std::size_t n = shape.size() >= 2 ? shape.size() - 2 : 0; n < shape.size(); ++n) {
+                chunks[n] = std::max<std::size_t>(shape[n].length, 1);
+            }
+            nc.def_var_chunking(id, chunks);
+            if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
+            // Each chunk is written whole, once: a cache with room for two
+            // lets the library compress and write the chunks as they come
+            // instead of holding the whole variable until the file is closed.
+            std::size_t chunk_bytes = sizeof(float);
+            for (std::size_t c : chunks) chunk_bytes *= c;
+            nc.set_var_chunk_cache(id, 2 * chunk_bytes, 11);
+        }
+        if (v.standard_name != nullptr) nc.put_att_text(id, "standard_name", v.standard_name);
+        nc.put_att_text(id, "long_name", v.long_name);
+        if (v.role == CfRole::time) {
+            nc.put_att_text(id, "units", time_units);
+            nc.put_att_text(id, "calendar", "standard");
+        } else if (v.units != nullptr) {
+            nc.put_att_text(id, "units", v.units);
+        }
+        if (v.axis != nullptr) nc.put_att_text(id, "axis", v.axis);
+        if (v.positive != nullptr) nc.put_att_text(id, "positive", v.positive);
+        if (v.role == CfRole::flag) {
+            nc.put_att_int(id, "flag_values", kFlagValues);
+            nc.put_att_text(id, "flag_meanings", "excluded included");
+        }
+        if (has_fill(v.role)) {
+            const float missing = array_of(v).missing_value.value_or(kMissing);
+            nc.put_att_float(id, "_FillValue", missing);
+            nc.put_att_float(id, "missing_value", missing);
+        }
+        if (v.role == CfRole::field) nc.put_att_float(id, "valid_range", kValidRange);
+        if (v.coordinates != nullptr) nc.put_att_text(id, "coordinates", v.coordinates);
+        return id;
+    }
+
+    void put_global_attributes(NcFile& nc) const {
+        // A product edited with NCO carries a history of its own: it follows
+        // this copy's line, newest first as NCO keeps it.
+        std::string history = o_.history;
+        for (const auto& s : p_.settings) {
+            if (s.name == "history" && s.type == NC_CHAR) history += "\n" + s.text;
+        }
+        nc.put_att_text(NC_GLOBAL, "Conventions", kCfConventions);
+        nc.put_att_text(NC_GLOBAL, "title", title(p_));
+        nc.put_att_text(NC_GLOBAL, "source", o_.source);
+        nc.put_att_text(NC_GLOBAL, "history", history);
+        put_header_attributes(nc, p_.header);
+
+        std::set<std::string> taken;
+        for (const NcAtt& a : nc.atts(NC_GLOBAL)) taken.insert(a.name);
+        for (const auto& s : p_.settings) {
+            if (s.name == "history" && s.type == NC_CHAR) continue;
+            const std::string base = cf_attribute_name(s.name);
+            std::string name = base;
+            for (int n = 2; taken.count(name); ++n) name = base + "_" + std::to_string(n);
+            taken.insert(name);
+            if (s.type == NC_CHAR) {
+                nc.put_att_text(NC_GLOBAL, name, s.text);
+            } else {
+                nc.put_att_numbers(NC_GLOBAL, name, s.type, s.numbers);
+            }
+        }
+    }
+
+    void put_values(NcFile& nc, const CfVariable& v, int id) {
+        if (v.role == CfRole::flag) {
+            nc.put_vara_int(id, {0}, {1}, &p_.includeincomposite);
+            return;
+        }
+        const ProductArray& a = array_of(v);
+        const auto from = lengths(a.dims);
+        const auto to = lengths(dimension_names(v.dims));
+        std::vector<std::size_t> start(to.size(), 0), count;
+        std::size_t size = 1;
+        for (const auto& d : to) {
+            count.push_back(d.length);
+            size *= d.length;
+        }
+        if (v.role == CfRole::time) {
+            if (a.values.size() != 1) fail("the time has " + std::to_string(a.values.size()) + " values, not 1");
+            const double t = a.values[0];
+            nc.put_vara_double(id, {0}, {1}, &t);
+            return;
+        }
+        buffer_.resize(size);
+        try {
+            permute(a.values, from, buffer_, to);
+        } catch (const std::invalid_argument& e) {
+            fail(std::string(v.original) + ": " + e.what());
+        }
+        if (size > 0) nc.put_vara_float(id, start, count, buffer_.data());
+    }
+
+    const ProductDescription& p_;
+    const CfOptions& o_;
+    std::string name_;
+    const CfLayout& layout_;
+    std::vector<NamedLength> product_dims_;
+    std::vector<std::pair<std::string, int>> dimids_;
+    std::vector<const ProductArray*> arrays_;
+    std::vector<float> buffer_;
+};
+
+}  // namespace
+
+void write_cf_copy(const ProductDescription& product, const CfOptions& options, const std::filesystem::path& path,
+                   const std::string& name) {
+    Writer(product, options, name).write(path);
+}
+
+}  // namespace radar

@@ -1,0 +1,58 @@
+#pragma once
+// A volume or profile product described in memory, which is what a CF copy
+// is written from: its header, its other global attributes (the analysis
+// settings) under their original names, and its arrays under their original
+// variable names, each stating the order in which its values lie.  Reading
+// a product file is one way to fill it (product_reader.h); a converter
+// holding the grids can fill it without a second read.
+#include <netcdf.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/header.h"
+
+namespace radar {
+
+enum class ProductKind { volume, profile };
+
+// "volume" or "profile", for messages and titles.
+const char* product_kind_name(ProductKind kind);
+
+// A global attribute as stored: texts in `text`, numbers (exactly, as
+// doubles) in `numbers`, `type` the stored netCDF type.
+struct ProductAttribute {
+    std::string name;
+    nc_type type = NC_NAT;
+    std::string text;
+    std::vector<double> numbers;
+};
+
+// One float variable of the product.  `dims` are the product's dimension
+// names, slowest first, in the order the values lie in memory: a volume field
+// as the product stores it is {"x", "y", "level", "time"}, the same field as
+// the analysis reader leaves it {"time", "level", "y", "x"}.  Dimensions of
+// length 1 may be left out.
+struct ProductArray {
+    std::string name;  // the product's variable name: "U", "u air", "time", ...
+    std::vector<std::string> dims;
+    std::span<const float> values;
+    std::optional<float> missing_value;  // the product's, when it has one (-999.9 otherwise)
+};
+
+struct ProductDescription {
+    ProductKind kind = ProductKind::volume;
+    // The fields of the 38 header attributes.  IMAX and KMAX, and JMAX for a
+    // volume, give the dimension lengths; a profile's JMAX is not used.
+    Header header;
+    // The global attributes after the header's (a volume's analysis
+    // settings), with their original names, in the product's order.
+    std::vector<ProductAttribute> settings;
+    // Every float variable of the product (see cf_layout.h for the names).
+    std::vector<ProductArray> arrays;
+    int includeincomposite = 0;  // a volume's composite flag
+};
+
+}  // namespace radar

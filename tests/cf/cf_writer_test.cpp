@@ -1,0 +1,437 @@
+// The CF copy, written from products that volcast and legcast made and read
+// back with the netCDF-C API: every value of the product after the
+// transpose, the attributes that matter to the field's tools, every header
+// and settings attribute under its CF name, the storage, a description in
+// memory in another order, and the failures that leave nothing behind.
+#include "cf/cf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cf/product_reader.h"
+#include "cf_fixture.h"
+#include "files/errors.h"
+
+namespace radar::testing {
+namespace {
+
+CfOptions options(int deflate = 1) { return {deflate, "cfcast test", "2005-08-28T18:00:00Z: cfcast vol.nc"}; }
+
+std::filesystem::path copy_of(const std::filesystem::path& product, int deflate = 1) {
+    const auto copy = product.parent_path() / (product.stem().string() + "_cf.nc");
+    const ProductFile file = read_product(product, product.string());
+    write_cf_copy(file.description(), options(deflate), copy, copy.string());
+    return copy;
+}
+
+class CfCopy : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+// ------------------------------------------------------------ every value
+
+// Grids of several shapes, those with axes of length 1 among them.
+TEST_F(CfCopy, VolumeHoldsEveryValueOfTheProductTransposed) {
+    const std::size_t shapes[][3] = {{5, 4, 3}, {3, 2, 1}, {1, 3, 2}};
+    for (const auto& [ni, nj, nk] : shapes) {
+        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+        const std::string name = "vol" + std::to_string(ni) + std::to_string(nj) + std::to_string(nk) + ".nc";
+        const auto product_path = volume_product(dir, name, static_cast<int>(ni), static_cast<int>(nj),
+                                                 static_cast<int>(nk));
+        const auto copy_path = copy_of(product_path);
+        const NcReader product(product_path), copy(copy_path);
+
+        EXPECT_EQ(copy.var_names(),
+                  (std::vector<std::string>{"time", "level", "y", "x", "LATITUDE", "LONGITUDE", "includeincomposite",
+                                            "U", "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND",
+                                            "TANGENTIAL_WIND"}));
+        for (const auto& field : kVolumeFields) {
+            ASSERT_EQ(copy.var_dims(field), (std::vector<std::string>{"time", "level", "y", "x"})) << field;
+            ASSERT_EQ(copy.var_type(field), NC_FLOAT) << field;
+            const auto p = product.floats(field);  // [i][j][k][0]
+            const auto c = copy.floats(field);     // [0][k][j][i]
+            ASSERT_EQ(c.size(), ni * nj * nk);
+            int missing = 0;
+            for (std::size_t i = 0; i < ni; ++i) {
+                for (std::size_t j = 0; j < nj; ++j) {
+                    for (std::size_t k = 0; k < nk; ++k) {
+                        const float want = p[(i * nj + j) * nk + k];
+                        missing += want == kMissing;
+                        ASSERT_TRUE(same_bits(c[(k * nj + j) * ni + i], want)) << field << " at " << i << j << k;
+                    }
+                }
+            }
+            EXPECT_GE(missing, 2) << field << ": the gaps are in the copy too";
+        }
+        for (const char* position : {"LATITUDE", "LONGITUDE"}) {
+            EXPECT_EQ(copy.var_dims(position), (std::vector<std::string>{"y", "x"}));
+            const auto p = product.floats(position);  // [i][j][0]
+            const auto c = copy.floats(position);     // [j][i]
+            for (std::size_t i = 0; i < ni; ++i) {
+                for (std::size_t j = 0; j < nj; ++j) EXPECT_TRUE(same_bits(c[j * ni + i], p[i * nj + j])) << position;
+            }
+        }
+        for (const char* axis : {"level", "y", "x"}) EXPECT_EQ(copy.floats(axis), product.floats(axis)) << axis;
+        EXPECT_EQ(copy.var_type("time"), NC_DOUBLE);
+        EXPECT_EQ(copy.doubles("time"), std::vector<double>{45900.0});
+        EXPECT_EQ(copy.ints("includeincomposite"), product.ints("includeincomposite"));
+    }
+}
+
+TEST_F(CfCopy, ProfileHoldsEveryValueOfTheProductTransposed) {
+    const auto product_path = profile_product(dir, "prof.nc", 6, 4);
+    const auto copy_path = copy_of(product_path);
+    const NcReader product(product_path), copy(copy_path);
+    const std::size_t ni = 6, nk = 4;
+
+    EXPECT_EQ(copy.var_names(),
+              (std::vector<std::string>{"time", "height", "radius", "heading", "azimuth", "altitude", "latitude",
+                                        "longitude", "seconds", "u_air", "v_air", "w_air", "vgw_air", "ws_air",
+                                        "Radial_wind", "Tangential_Wind", "Vertical_wind", "Wind_Speed",
+                                        "REFLECTIVITY"}));
+    for (const auto& field : kProfileFields) {
+        ASSERT_EQ(copy.var_dims(field), (std::vector<std::string>{"time", "height", "radius"})) << field;
+        const auto p = product.floats(field);  // [i][0][k][0]
+        const auto c = copy.floats(field);     // [0][k][i]
+        ASSERT_EQ(c.size(), ni * nk);
+        for (std::size_t i = 0; i < ni; ++i) {
+            for (std::size_t k = 0; k < nk; ++k) {
+                ASSERT_TRUE(same_bits(c[k * ni + i], p[i * nk + k])) << field << " at " << i << k;
+            }
+        }
+        EXPECT_EQ(copy.floats(field)[2 * ni + 1], kMissing) << field << ": the gap at (2, 1, 3)";
+    }
+    for (const auto& [original, name] : kTrackNames) {
+        EXPECT_EQ(copy.var_dims(name), (std::vector<std::string>{"time", "radius"})) << name;
+        EXPECT_EQ(copy.floats(name), product.floats(original)) << name;
+    }
+    EXPECT_EQ(copy.var_dims("heading"), std::vector<std::string>{"time"});
+    EXPECT_EQ(copy.floats("heading"), std::vector<float>{137.5f});
+    for (const char* axis : {"height", "radius"}) EXPECT_EQ(copy.floats(axis), product.floats(axis)) << axis;
+    EXPECT_EQ(copy.doubles("time"), std::vector<double>{static_cast<double>(product.floats("time")[0])});
+}
+
+// ------------------------------------------------------------ attributes
+
+struct Expected {
+    const char* var;
+    StoredAttribute att;
+};
+
+std::vector<Expected> volume_attributes() {
+    std::vector<Expected> e = {
+        {"time", text_att("standard_name", "time")},
+        {"time", text_att("units", "seconds since 2005-08-28 00:00:00")},
+        {"time", text_att("calendar", "standard")},
+        {"time", text_att("axis", "T")},
+        {"level", text_att("standard_name", "altitude")},
+        {"level", text_att("units", "km")},
+        {"level", text_att("axis", "Z")},
+        {"level", text_att("positive", "up")},
+        {"y", text_att("units", "km")},
+        {"y", text_att("axis", "Y")},
+        {"x", text_att("units", "km")},
+        {"x", text_att("axis", "X")},
+        {"LATITUDE", text_att("standard_name", "latitude")},
+        {"LATITUDE", text_att("units", "degrees_north")},
+        {"LONGITUDE", text_att("standard_name", "longitude")},
+        {"LONGITUDE", text_att("units", "degrees_east")},
+        {"includeincomposite", {"flag_values", NC_INT, {}, {0.0, 1.0}}},
+        {"includeincomposite", text_att("flag_meanings", "excluded included")},
+        {"U", text_att("standard_name", "eastward_wind")},
+        {"V", text_att("standard_name", "northward_wind")},
+        {"W", text_att("standard_name", "upward_air_velocity")},
+        {"WIND_SPEED", text_att("standard_name", "wind_speed")},
+        {"REFLECTIVITY", text_att("standard_name", "equivalent_reflectivity_factor")},
+        {"REFLECTIVITY", text_att("units", "dBZ")},
+    };
+    for (const auto& f : kVolumeFields) {
+        const char* v = f.c_str();
+        if (f != "REFLECTIVITY") e.push_back({v, text_att("units", "m s-1")});
+        e.push_back({v, float_att("_FillValue", kMissing)});
+        e.push_back({v, float_att("missing_value", kMissing)});
+        e.push_back({v, {"valid_range", NC_FLOAT, {}, {-900.0, 900.0}}});
+        e.push_back({v, text_att("coordinates", "LATITUDE LONGITUDE")});
+    }
+    return e;
+}
+
+std::vector<Expected> profile_attributes() {
+    std::vector<Expected> e = {
+        {"time", text_att("units", "seconds since 2005-08-28 00:00:00")},
+        {"time", text_att("calendar", "standard")},
+        {"time", text_att("axis", "T")},
+        {"height", text_att("standard_name", "altitude")},
+        {"height", text_att("units", "km")},
+        {"height", text_att("axis", "Z")},
+        {"height", text_att("positive", "up")},
+        {"radius", text_att("units", "km")},
+        {"radius", text_att("axis", "X")},
+        {"heading", text_att("units", "degree")},
+        {"azimuth", text_att("units", "degree")},
+        {"altitude", text_att("units", "km")},
+        {"latitude", text_att("units", "degrees_north")},
+        {"longitude", text_att("units", "degrees_east")},
+        {"seconds", text_att("units", "s")},
+        {"Vertical_wind", text_att("standard_name", "upward_air_velocity")},
+        {"Wind_Speed", text_att("standard_name", "wind_speed")},
+        {"ws_air", text_att("standard_name", "wind_speed")},
+        {"REFLECTIVITY", text_att("standard_name", "equivalent_reflectivity_factor")},
+        {"REFLECTIVITY", text_att("units", "dBZ")},
+        {"Radial_wind", text_att("units", "m s-1")},
+        {"u_air", text_att("units", "m s-1")},
+    };
+    for (const auto& f : kProfileFields) e.push_back({f.c_str(), float_att("_FillValue", kMissing)});
+    for (const auto& t : kTrackNames) e.push_back({t.second.c_str(), float_att("_FillValue", kMissing)});
+    return e;
+}
+
+void expect_attributes(const NcReader& copy, const std::vector<Expected>& expected) {
+    for (const auto& e : expected) {
+        ASSERT_TRUE(copy.has_att(copy.varid(e.var), e.att.name)) << e.var << ":" << e.att.name;
+        EXPECT_EQ(copy.attribute(copy.varid(e.var), e.att.name), e.att) << e.var;
+    }
+    // Coordinates carry no fill value; nothing is left under a name CF does
+    // not know.
+    for (const auto& name : copy.var_names()) {
+        for (const auto& a : copy.attributes(copy.varid(name))) {
+            EXPECT_TRUE(a.name == "_FillValue" || a.name.find_first_of(" ()") == std::string::npos) << a.name;
+            EXPECT_NE(a.name, "UNITS") << name;
+            EXPECT_NE(a.name, "undef") << name;
+        }
+        EXPECT_TRUE(copy.has_att(copy.varid(name), "long_name")) << name;
+    }
+}
+
+TEST_F(CfCopy, VolumeAttributesThatTheToolsRead) {
+    const NcReader copy(copy_of(volume_product(dir)));
+    expect_attributes(copy, volume_attributes());
+    for (const char* coordinate : {"time", "level", "y", "x", "LATITUDE", "LONGITUDE"}) {
+        EXPECT_FALSE(copy.has_att(copy.varid(coordinate), "_FillValue")) << coordinate;
+    }
+}
+
+TEST_F(CfCopy, ProfileAttributesThatTheToolsRead) {
+    const NcReader copy(copy_of(profile_product(dir)));
+    expect_attributes(copy, profile_attributes());
+    for (const char* coordinate : {"time", "height", "radius", "heading"}) {
+        EXPECT_FALSE(copy.has_att(copy.varid(coordinate), "_FillValue")) << coordinate;
+    }
+}
+
+// Every global attribute of the product reappears with its type and value,
+// the header's under their own names and the settings under the table's;
+// Conventions, title, source and history come first.
+TEST_F(CfCopy, EveryHeaderAndSettingsAttributeIsCarriedOver) {
+    const auto product_path = volume_product(dir);
+    const NcReader product(product_path), copy(copy_of(product_path));
+    const auto originals = product.attributes(NC_GLOBAL);
+    const auto copied = copy.attributes(NC_GLOBAL);
+    ASSERT_EQ(copied.size(), originals.size() + 4);
+    EXPECT_EQ(copied[0], text_att("Conventions", "CF-1.8"));
+    EXPECT_EQ(copied[1],
+              text_att("title", "Airborne Doppler radar wind analysis of TESTSTORM, flight 050828I1: volume product"));
+    EXPECT_EQ(copied[2], text_att("source", "cfcast test"));
+    EXPECT_EQ(copied[3], text_att("history", "2005-08-28T18:00:00Z: cfcast vol.nc"));
+    std::set<std::string> names;
+    for (std::size_t n = 0; n < originals.size(); ++n) {
+        StoredAttribute renamed = originals[n];
+        renamed.name = copied[n + 4].name;
+        EXPECT_EQ(copied[n + 4], renamed) << originals[n].name;
+        EXPECT_TRUE(names.insert(renamed.name).second) << renamed.name;
+        if (n < 38) {
+            EXPECT_EQ(renamed.name, originals[n].name);
+        }
+    }
+    // A few of the names, spelt out.
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "flight_year"), int_att("flight_year", 2005));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "storm_name"), text_att("storm_name", "KATRINA     "));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "radial_efold_distance_km_on_wave_no_0_mean_pass"),
+              float_att("radial_efold_distance_km_on_wave_no_0_mean_pass", 20.0f));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "along_radial_attenuation_correction_applied"),
+              text_att("along_radial_attenuation_correction_applied", "YES"));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "STMNAME"), text_att("STMNAME", "TESTSTORM   "));
+}
+
+// Attributes added to a product later (here with NCO, which also records
+// a history and its version) are carried over; one that would clash with
+// the copy's own takes a number, and the product's history follows the
+// copy's line.
+TEST_F(CfCopy, AttributesAddedLaterAreCarriedOver) {
+    const auto product = volume_product(dir);
+    const auto edited = dir / "edited.nc";
+    run_checked("ncatted -O -a title,global,c,c,'My storm' -a 'my note',global,c,c,kept " + quoted(product) + " " +
+                quoted(edited));
+    const NcReader original(edited), copy(copy_of(edited));
+    const std::string product_history = original.attribute(NC_GLOBAL, "history").text;
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "history").text, "2005-08-28T18:00:00Z: cfcast vol.nc\n" + product_history);
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "title_2"), text_att("title_2", "My storm"));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "my_note"), text_att("my_note", "kept"));
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "NCO"), original.attribute(NC_GLOBAL, "NCO"));
+    EXPECT_EQ(copy.natts(NC_GLOBAL), original.natts(NC_GLOBAL) + 3);
+}
+
+TEST_F(CfCopy, ProfileCarriesTheHeaderAttributesAlone) {
+    const auto product_path = profile_product(dir);
+    const NcReader product(product_path), copy(copy_of(product_path));
+    const auto originals = product.attributes(NC_GLOBAL);
+    const auto copied = copy.attributes(NC_GLOBAL);
+    ASSERT_EQ(originals.size(), 38u);
+    ASSERT_EQ(copied.size(), 42u);
+    for (std::size_t n = 0; n < 38; ++n) EXPECT_EQ(copied[n + 4], originals[n]);
+    EXPECT_EQ(copied[1].text, "Airborne Doppler radar wind analysis of TESTLEG, flight 050828I1: profile product");
+}
+
+// ------------------------------------------------------------ storage
+
+struct Storage {
+    int storage = -1;
+    std::vector<std::size_t> chunks;
+    int shuffle = -1, deflate = -1, level = -1;
+};
+
+Storage storage_of(const NcReader& nc, const std::string& var) {
+    Storage s;
+    s.chunks.resize(nc.var_dims(var).size());
+    nc_inq_var_chunking(nc.ncid(), nc.varid(var), &s.storage, s.chunks.data());
+    nc_inq_var_deflate(nc.ncid(), nc.varid(var), &s.shuffle, &s.deflate, &s.level);
+    return s;
+}
+
+TEST_F(CfCopy, VolumeIsNetcdf4WithTimeUnlimitedAndOneChunkPerLevelPlane) {
+    const auto product = volume_product(dir, "vol.nc", 5, 4, 3);
+    for (int level : {0, 1, 6, 9}) {
+        SCOPED_TRACE(level);
+        const NcReader copy(copy_of(product, level));
+        EXPECT_EQ(copy.format(), NC_FORMAT_NETCDF4_CLASSIC);
+        int nunlimited = 0, unlimited = -1;
+        nc_inq_unlimdims(copy.ncid(), &nunlimited, &unlimited);
+        int time_dim = -1;
+        nc_inq_dimid(copy.ncid(), "time", &time_dim);
+        EXPECT_EQ(nunlimited, 1);
+        EXPECT_EQ(unlimited, time_dim);
+        for (const auto& field : kVolumeFields) {
+            const Storage s = storage_of(copy, field);
+            EXPECT_EQ(s.storage, NC_CHUNKED);
+            EXPECT_EQ(s.chunks, (std::vector<std::size_t>{1, 1, 4, 5})) << field;
+            EXPECT_EQ(s.deflate, level > 0 ? 1 : 0) << field;
+            EXPECT_EQ(s.shuffle, level > 0 ? 1 : 0) << field;
+            if (level > 0) {
+                EXPECT_EQ(s.level, level) << field;
+            }
+        }
+        EXPECT_EQ(storage_of(copy, "LATITUDE").chunks, (std::vector<std::size_t>{4, 5}));
+        EXPECT_EQ(storage_of(copy, "x").storage, NC_CONTIGUOUS);
+    }
+}
+
+TEST_F(CfCopy, ProfileSectionIsOneChunk) {
+    const NcReader copy(copy_of(profile_product(dir, "prof.nc", 6, 4)));
+    EXPECT_EQ(storage_of(copy, "Radial_wind").chunks, (std::vector<std::size_t>{1, 4, 6}));
+    EXPECT_EQ(storage_of(copy, "u_air").chunks, (std::vector<std::size_t>{1, 6}));
+    EXPECT_EQ(storage_of(copy, "Radial_wind").level, 1);
+}
+
+// ------------------------------------------------------------ from memory
+
+// The grids as the analysis reader leaves them (x fastest) and a settings
+// list built by hand give the same copy as the product file: the writer
+// follows each array's stated order.
+TEST_F(CfCopy, DescriptionInMemoryInAnotherOrderGivesTheSameCopy) {
+    const auto product_path = volume_product(dir, "vol.nc", 5, 4, 3);
+    const auto from_file = copy_of(product_path);
+    const ProductFile file = read_product(product_path, "vol.nc");
+    const ProductDescription& d = file.description();
+
+    ProductDescription memory;
+    memory.kind = ProductKind::volume;
+    memory.header = d.header;
+    memory.settings = d.settings;
+    memory.includeincomposite = d.includeincomposite;
+    const NcReader product(product_path);
+    std::map<std::string, std::vector<float>> values;
+    for (const auto& field : kVolumeFields) {
+        auto& v = values[field];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto level = product_level(product, field, k);
+            v.insert(v.end(), level.begin(), level.end());
+        }
+        memory.arrays.push_back({field, {"level", "y", "x"}, v, std::nullopt});
+    }
+    for (const char* position : {"LATITUDE", "LONGITUDE"}) {
+        auto& v = values[position];
+        const auto p = product.floats(position);
+        for (std::size_t j = 0; j < 4; ++j) {
+            for (std::size_t i = 0; i < 5; ++i) v.push_back(p[i * 4 + j]);
+        }
+        memory.arrays.push_back({position, {"time", "y", "x"}, v, std::nullopt});
+    }
+    for (const char* axis : {"time", "level", "y", "x"}) {
+        values[axis] = product.floats(axis);
+        memory.arrays.push_back({axis, {axis}, values[axis], std::nullopt});
+    }
+    const auto from_memory = dir / "memory_cf.nc";
+    write_cf_copy(memory, options(), from_memory, "memory_cf.nc");
+
+    EXPECT_EQ(ncdump("", from_memory).substr(ncdump("", from_memory).find('\n')),
+              ncdump("", from_file).substr(ncdump("", from_file).find('\n')));
+}
+
+// ------------------------------------------------------------ failures
+
+TEST_F(CfCopy, IncompleteDescriptionsAreRefusedAndLeaveNothing) {
+    const auto product_path = volume_product(dir);
+    const ProductFile file = read_product(product_path, "vol.nc");
+    const std::string before = dir.listing();
+
+    ProductDescription no_w = file.description();
+    std::erase_if(no_w.arrays, [](const ProductArray& a) { return a.name == "W"; });
+    ProductDescription short_u = file.description();
+    for (auto& a : short_u.arrays) {
+        if (a.name == "U") a.values = a.values.first(a.values.size() - 1);
+    }
+    ProductDescription no_date = file.description();
+    no_date.header.text[1] = "050230I1";
+    ProductDescription bad_dim = file.description();
+    for (auto& a : bad_dim.arrays) {
+        if (a.name == "V") a.dims = {"x", "y", "height", "time"};
+    }
+    const std::vector<std::pair<const ProductDescription*, std::string>> cases{
+        {&no_w, "has no W"},
+        {&short_u, "U: 59 values for 60 grid points"},
+        {&no_date, "2005-02-30 is not a calendar date"},
+        {&bad_dim, "no dimension height"},
+    };
+    for (const auto& [description, message] : cases) {
+        try {
+            write_cf_copy(*description, options(), dir / "bad_cf.nc", "bad_cf.nc");
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const ProductError& e) {
+            EXPECT_EQ(e.file(), "bad_cf.nc");
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dir.listing(), before);
+    }
+}
+
+TEST_F(CfCopy, CopyThatCannotBeWrittenLeavesAnExistingFileAsItWas) {
+    const auto product_path = volume_product(dir);
+    const ProductFile file = read_product(product_path, "vol.nc");
+    EXPECT_THROW(write_cf_copy(file.description(), options(), dir / "no-such-dir" / "vol_cf.nc", "vol_cf.nc"),
+                 ProductError);
+    dir.write("vol_cf.nc", "an older copy");
+    CfOptions bad = options();
+    bad.deflate = 10;
+    EXPECT_THROW(write_cf_copy(file.description(), bad, dir / "vol_cf.nc", "vol_cf.nc"), ProductError);
+    EXPECT_EQ(dir.read("vol_cf.nc"), "an older copy");
+    write_cf_copy(file.description(), options(), dir / "vol_cf.nc", "vol_cf.nc");
+    EXPECT_EQ(NcReader(dir / "vol_cf.nc").format(), NC_FORMAT_NETCDF4_CLASSIC);
+}
+
+}  // namespace
+}  // namespace radar::testing
