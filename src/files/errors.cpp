@@ -6,10 +6,14 @@
 #include <iostream>
 #include <new>
 
+#include "text/lines.h"
+
 namespace radar {
 
 std::string error_line(const std::string& prog, const FileError& e) {
-    return prog + ": " + e.file() + ": " + e.what();
+    // Names and values from files may hold control bytes: shown, never sent
+    // raw to a terminal.
+    return prog + ": " + visible(e.file()) + ": " + visible(e.what());
 }
 
 void check_written(std::ostream& out, const std::string& name) {

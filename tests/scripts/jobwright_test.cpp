@@ -202,7 +202,9 @@ TEST(Jobwright, RefusesUnfitInputAndLeavesTheOlderScript) {
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "'/'\n"},
         {"leading blank in name", {"/b/"}, " jobarchive\n", bases,
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "' '\n"},
-        {"carriage return", {"/b/"}, "jobarchive\r\n", bases,
+        // A carriage return before the line end belongs to the line end; one
+        // inside the name is refused.
+        {"carriage return inside the name", {"/b/"}, "job\rarchive\r\n", bases,
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "byte 0x0d\n"},
         {"empty name line", {"/b/"}, a + "\n" + b, bases, "jobwright: listanalysis.tars: line 2: archive name is empty\n"},
         {"blank name line", {"/b/"}, "      \n", bases, "jobwright: listanalysis.tars: line 1: archive name is empty\n"},
