@@ -256,6 +256,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         });
         nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk.data());
         write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk.data());
+        if (n % 4 == 3) product.start_writeback();
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
     product.close_and_commit();
