@@ -169,6 +169,14 @@ std::vector<WindLevel> wind_levels(const GridCoordinates& c, const std::string& 
         char digits[8];
         std::snprintf(digits, sizeof digits, "%05ld", h);
         const std::string height = format_i(h, 6);
+        // Two levels at the same height would give two variables one name.
+        for (const WindLevel& lower : levels) {
+            if (lower.u_name == std::string("u_") + digits) {
+                throw ProductError(product, "levels " + std::to_string(lower.level) + " and " + std::to_string(level) +
+                                                " of the analysis both lie at " + std::to_string(h) +
+                                                " m: their variables would have the same name " + lower.u_name);
+            }
+        }
         levels.push_back({level, std::string("u_") + digits, std::string("v_") + digits,
                           "east-west wind component at " + height + " meters",
                           "north-south wind component at " + height + " meters"});
