@@ -59,9 +59,11 @@ void walk(const std::filesystem::path& path, const std::function<void(struct arc
     for (;;) {
         const int rc = archive_read_next_header(a.get(), &e);
         if (rc == ARCHIVE_EOF) break;
-        if (rc == ARCHIVE_FATAL) throw InputError(path.string(), "damaged archive: " + archive_message(a.get()));
-        // ARCHIVE_WARN (an unusual header field) and ARCHIVE_RETRY are read on.
-        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) continue;
+        // ARCHIVE_WARN (an unusual header field) is read on; a header that
+        // had to be skipped (ARCHIVE_RETRY) means a damaged archive, as for tar.
+        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) {
+            throw InputError(path.string(), "damaged archive: " + archive_message(a.get()));
+        }
         visit(a.get(), e);
     }
 }

@@ -1,0 +1,1 @@
+// The one-node Slurm test follows in the next commit.
