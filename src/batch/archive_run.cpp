@@ -183,6 +183,12 @@ struct Conversion {
     }
 
     void run(const fs::path& scratch) {
+        auto step = Clock::now();
+        // "STEP in S s", and the clock restarted for the next step.
+        auto timed = [&](const std::string& what) {
+            log.line(what + " in " + show_seconds(seconds_since(step)) + " s");
+            step = Clock::now();
+        };
         const Extraction x = extract_members(job.path, converter_member_patterns(), scratch);
         for (const std::string& m : x.extracted) log.line("extracted " + m);
         for (const std::string& m : x.skipped) log.line("member not extracted: " + m);
@@ -190,6 +196,7 @@ struct Conversion {
             gunzip_file(scratch / gz, scratch / gz.substr(0, gz.size() - 3));
             fs::remove(scratch / gz);
         }
+        timed("members extracted");
 
         const std::string base = base_name_of(scratch);
         const std::vector<std::string> listed = listed_in(scratch);
@@ -206,10 +213,12 @@ struct Conversion {
                                                    ? "not there after waiting " + show_seconds(options.wait_seconds) + " s"
                                                    : "not there (no wait asked: --wait SECONDS)");
         }
+        if (options.wait_seconds > 0) timed("analysis awaited");
         for (const std::string& gz : analyses_of(awaited.parent_path(), base)) {
             gunzip_file(awaited.parent_path() / gz, scratch / gz.substr(0, gz.size() - 3));
             log.line("unpacked analysis " + gz);
         }
+        timed("analyses found and unpacked");
 
         std::set<std::string> before;
         for (const auto& e : fs::directory_iterator(scratch)) before.insert(e.path().filename().string());
@@ -218,6 +227,7 @@ struct Conversion {
         if (stop_requested()) return;
         converted = convert("legcast", scratch) && converted;
         if (stop_requested()) return;
+        timed("conversions");
 
         // The products: what the lists name, and every new *.nc file.
         std::set<std::string> products;
@@ -235,7 +245,7 @@ struct Conversion {
             const fs::path target = options.out_dir / stored_name(p);
             try {
                 if (compressed_in_store(p)) {
-                    gzip_file(scratch / p, target);
+                    gzip_file(scratch / p, target, options.gzip_level);
                 } else {
                     copy_into_place(scratch / p, target);
                 }
@@ -245,6 +255,7 @@ struct Conversion {
                 problem("cannot store " + p + ": " + e.file() + ": " + e.what());
             }
         }
+        timed("products gzipped and stored");
     }
 };
 

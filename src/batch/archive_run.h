@@ -20,6 +20,7 @@ struct BatchOptions {
     double wait_seconds = 0.0;           // how long to wait for an analysis
     double poll_seconds = 1.0;           // how often to look while waiting
     bool resume = false;                 // skip archives whose products are complete
+    int gzip_level = 6;                  // zlib level of the products (6: gzip's default)
 };
 
 struct ArchiveJob {

@@ -11,6 +11,7 @@
 
 #include "batch/archive_run.h"
 #include "batch/child_process.h"
+#include "batch/gzip_io.h"
 #include "batch/slurm_script.h"
 #include "batch/summary.h"
 #include "batch/worker_pool.h"
@@ -32,7 +33,7 @@ struct UsageError {
 const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", "--scratch",   "--bin",
                                              "--wait", "--list",      "--task", "--jobs",      "--max-running",
                                              "--partition", "--time", "--mem",  "--job-name",  "--summary",
-                                             "--script"};
+                                             "--script", "--gzip-level"};
 const std::map<std::string, std::string> kShortOptions = {{"-j", "--jobs"}, {"-M", "--max-running"}, {"-o", "--script"}};
 
 struct CommandLine {
@@ -137,6 +138,8 @@ BatchOptions options_of(const CommandLine& c) {
     o.bin_dir = c.value("--bin") ? full_path(*c.value("--bin")) : own_directory();
     if (auto a = c.value("--analyses")) o.analyses_dir = full_path(*a);
     o.wait_seconds = seconds(c, "--wait");
+    o.gzip_level = static_cast<int>(positive(c, "--gzip-level", kGzipLevel));
+    if (o.gzip_level > 9) throw UsageError{"batchcast: --gzip-level: give 1 (fastest) to 9 (smallest)"};
     o.resume = c.resume;
     return o;
 }
@@ -251,6 +254,7 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     s.summary = c.value("--summary") ? full_path(*c.value("--summary")) : o.logs_dir / "summary.tsv";
     s.wait_seconds = o.wait_seconds;
     s.resume = o.resume;
+    s.gzip_level = o.gzip_level;
     s.partition = c.value("--partition").value_or("");
     s.time_limit = c.value("--time").value_or("");
     s.memory = c.value("--mem").value_or("");
@@ -266,7 +270,7 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
 
 int command_collect(const CommandLine& c, std::ostream& out) {
     refuse_options(c, {"--task", "--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--script",
-                       "--analyses", "--scratch", "--bin", "--wait"});
+                       "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
     std::vector<ArchiveResult> results;
@@ -320,6 +324,8 @@ std::string batchcast_help() {
            "  --scratch DIR      where the scratch directories go (default: TMPDIR or /tmp)\n"
            "  --bin DIR          the directory of volcast and legcast (default: batchcast's own)\n"
            "  --resume           skip archives whose products are all in the output directory\n"
+           "  --gzip-level N     zlib level of the products, 1 (fastest) to 9 (default 6,\n"
+           "                     gzip's own default)\n"
            "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
            "  -M, --max-running N   slurm: at most N array tasks at a time (%N)\n"
            "  --partition P, --time T, --mem M, --job-name NAME   slurm: #SBATCH settings\n"

@@ -86,6 +86,7 @@ std::string slurm_script_text(const SlurmSettings& s) {
     if (!s.analyses_dir.empty()) t << " --analyses " << checked_path(s.analyses_dir, "--analyses");
     if (!s.scratch_dir.empty()) t << " --scratch " << checked_path(s.scratch_dir, "--scratch");
     t << " --wait " << number(s.wait_seconds);
+    if (s.gzip_level != 6) t << " --gzip-level " << s.gzip_level;
     if (s.resume) t << " --resume";
     t << "\n";
     return t.str();

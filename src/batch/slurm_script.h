@@ -15,6 +15,7 @@ struct SlurmSettings {
     std::filesystem::path out_dir, analyses_dir, logs_dir, scratch_dir, bin_dir, summary;
     double wait_seconds = 0.0;
     bool resume = false;
+    int gzip_level = 6;
     std::string partition, time_limit, memory, job_name = "batchcast";
 };
 

@@ -52,6 +52,7 @@ TEST(BatchcastCli, UsageErrorsAreOneLineAndStatusTwo) {
         {"run", "-j", "0", "a.tar"},
         {"run", "--jobs=many", "a.tar"},
         {"one", "--wait", "-3", "a.tar"},
+        {"one", "--gzip-level", "10", "a.tar"},
         {"one"},
         {"one", "a.tar", "b.tar"},
         {"one", "--task", "2", "a.tar"},

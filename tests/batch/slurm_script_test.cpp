@@ -64,11 +64,12 @@ TEST(SlurmScript, OptionalPartsOnlyWhenAsked) {
     s.analyses_dir = "/data/incoming";
     s.scratch_dir = "/local/tmp";
     s.resume = true;
+    s.gzip_level = 1;
     const std::string text = slurm_script_text(s);
     EXPECT_TRUE(has_line(text, "#SBATCH --array=1-5"));
     EXPECT_EQ(text.find("--partition"), std::string::npos);
     EXPECT_EQ(text.find("--time"), std::string::npos);
-    EXPECT_NE(text.find(" --analyses /data/incoming --scratch /local/tmp --wait 30 --resume\n"), std::string::npos)
+    EXPECT_NE(text.find(" --analyses /data/incoming --scratch /local/tmp --wait 30 --gzip-level 1 --resume\n"), std::string::npos)
         << text;
 }
 
