@@ -69,7 +69,16 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, const BatchOptions& opt
                 if (stop_requested()) break;
                 const std::size_t i = next.fetch_add(1);
                 if (i >= jobs.size()) break;
-                ArchiveResult r = convert_archive(jobs[i], options);
+                ArchiveResult r;
+                try {
+                    r = convert_archive(jobs[i], options);
+                } catch (const std::exception& e) {
+                    // Out of memory and the like: this archive fails, the others go on.
+                    r.name = jobs[i].name;
+                    r.status = Status::failed;
+                    r.log = log_path(options.logs_dir, jobs[i].name);
+                    r.problems.push_back(e.what());
+                }
                 std::lock_guard<std::mutex> lock(mutex);
                 if (progress) err << "\r\033[K";
                 for (const std::string& p : r.problems) err << "batchcast: " << jobs[i].path.string() << ": " << p << '\n';
