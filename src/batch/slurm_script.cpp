@@ -48,8 +48,12 @@ std::string slurm_script_text(const SlurmSettings& s) {
     const std::string summary = checked_path(s.summary, "--summary");
     const std::string job_name = checked_setting(s.job_name, "--job-name");
 
-    std::string array = "1-" + std::to_string(s.tasks);
-    if (s.max_running > 0) array += "%" + std::to_string(s.max_running);
+    std::string array = "1-";
+    array += std::to_string(s.tasks);
+    if (s.max_running > 0) {
+        array += '%';
+        array += std::to_string(s.max_running);
+    }
 
     std::ostringstream t;
     t << "#!/bin/sh\n";

@@ -58,7 +58,12 @@ void write_analysis(const fs::path& path, int imax, int jmax, int kmax, std::uin
     write_storm(path, storm_header(s), s);
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    std::string q = "'";
+    q += p.string();
+    q += '\'';
+    return q;
+}
 
 }  // namespace
 

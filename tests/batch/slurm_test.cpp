@@ -232,9 +232,11 @@ TEST_F(OneNodeSlurm, ArrayTasksConvertAndTheCollectionStepReports) {
     fs::create_symlink(VOLCAST_BIN, bin / "volcast");
     fs::create_symlink(LEGCAST_BIN, bin / "legcast");
 
-    ASSERT_EQ(sh(root_.path(), "'" + (bin / "batchcast").string() + "' slurm --list archives/listanalysis.tars --out out"
-                               " --logs logs --scratch scratch --max-running 2 -o job.sbatch"),
-              0)
+    std::string write_script = "'";
+    write_script += (bin / "batchcast").string();
+    write_script += "' slurm --list archives/listanalysis.tars --out out --logs logs --scratch scratch --max-running 2"
+                    " -o job.sbatch";
+    ASSERT_EQ(sh(root_.path(), write_script), 0)
         << read_file(root_ / "sh.log");
     const std::string script = read_file(root_ / "job.sbatch");
     EXPECT_NE(script.find("#SBATCH --array=1-4%2\n"), std::string::npos) << script;
