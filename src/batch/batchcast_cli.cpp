@@ -92,6 +92,22 @@ CommandLine parse(const std::vector<std::string>& args) {
         }
         c.values[name] = value;
     }
+    // run, slurm and collect also take the list itself as an argument: a
+    // name that does not end in ".tar" (listanalysis.tars).
+    if (c.command != "one") {
+        std::vector<std::string> archives;
+        for (const std::string& a : c.archives) {
+            const bool archive = a.size() > 4 && a.compare(a.size() - 4, 4, ".tar") == 0;
+            if (archive) {
+                archives.push_back(a);
+            } else if (!c.values.count("--list")) {
+                c.values["--list"] = a;
+            } else {
+                throw UsageError{"batchcast " + c.command + ": one list only ('" + a + "' is not NAME.tar)"};
+            }
+        }
+        c.archives = archives;
+    }
     return c;
 }
 
@@ -235,7 +251,7 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
 int command_slurm(const CommandLine& c, std::ostream& out) {
     refuse_options(c, {"--task", "--jobs"});
     if (!c.value("--list") || !c.archives.empty()) {
-        throw UsageError{"batchcast slurm: give the archives as --list FILE (one NAME a line, NAME.tar beside it)"};
+        throw UsageError{"batchcast slurm: give the archives as a list (one NAME a line, NAME.tar beside it)"};
     }
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
@@ -299,12 +315,12 @@ std::string batchcast_help() {
            "\n"
            "  batchcast one [options] NAME.tar        convert one archive (what GNU parallel\n"
            "  batchcast one [options] --list FILE --task N    or a Slurm array task runs)\n"
-           "  batchcast run [-j N] [options] [NAME.tar ...] [--list FILE]\n"
+           "  batchcast run [-j N] [options] [NAME.tar ...] [LIST | --list LIST]\n"
            "                                          convert many archives with N workers\n"
            "                                          (default: listanalysis.tars here)\n"
-           "  batchcast slurm [options] --list FILE   write an sbatch script: one array task\n"
+           "  batchcast slurm [options] LIST          write an sbatch script: one array task\n"
            "                                          per archive and a collection step\n"
-           "  batchcast collect --list FILE [--logs DIR] [--summary FILE]\n"
+           "  batchcast collect [--logs DIR] [--summary FILE] LIST\n"
            "                                          the summary of the recorded outcomes\n"
            "\n"
            "A list has one archive NAME a line (as listanalysis.tars), NAME.tar beside it.\n"

@@ -59,6 +59,8 @@ TEST(BatchcastCli, UsageErrorsAreOneLineAndStatusTwo) {
         {"one", "--list", "l"},
         {"slurm", "a.tar"},
         {"run", "--task", "1", "a.tar"},
+        {"run", "list1", "list2"},
+        {"collect", "--list", "list1", "list2"},
     };
     for (const auto& args : cases) {
         const Outcome r = batchcast(args);

@@ -129,7 +129,8 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     for (const JobSpec& j : jobs) list += j.archive + "\n";
     radar::testing::write_file(a / "listanalysis.tars", list);
 
-    std::vector<std::string> args = {"run", "-j", "2", "--list", (a / "listanalysis.tars").string()};
+    // The list as the argument, as tarscript's directory has it.
+    std::vector<std::string> args = {"run", "-j", "2", (a / "listanalysis.tars").string()};
     for (const auto& c : common()) args.push_back(c);
     const auto t0 = std::chrono::steady_clock::now();
     const testing::Ran r = run_batchcast(args, root_.path());
