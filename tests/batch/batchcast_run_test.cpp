@@ -108,6 +108,8 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     std::vector<JobSpec> jobs = testing::three_jobs();
     jobs.push_back({"jobarchive_20050831_0000004", "050831xyz0000", "050831xyz0000_xyz.w"});
     jobs.push_back({"jobarchive_20050901_0000005", "050901xyz0600", "050901xyz0600_xyz.w"});
+    // 6: its outfiles names a product outside the working directory.
+    jobs.push_back({"jobarchive_20050902_0000006", "050902xyz1200", "050902xyz1200_xyz.w", "../escaped.nc"});
     // Analyses beside the archives, where tarscript has them.
     build(jobs, dir("archives"));
     ASSERT_FALSE(HasFatalFailure());
@@ -150,6 +152,7 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
         {2, Status::failed, 0, "damaged archive"},
         {3, Status::failed, 2, "volcast failed: exit status 1"},
         {4, Status::failed, 2, "product 050901xyz0600_xy.nc was not written"},
+        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' is a path, not a file name"},
     };
     for (const auto& e : expected) {
         const JobSpec& j = jobs[e.job];
@@ -163,6 +166,8 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
         EXPECT_NE(read_file(s->log).find(e.reason), std::string::npos) << j.archive;
     }
     EXPECT_LT(find(summary, jobs[1].archive)->seconds, 5.0) << "a missing analysis with --wait 0 fails at once";
+    // Nothing left, and nothing written beside the scratch directories (where
+    // archive 6's ../escaped.nc would have gone).
     EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
     // The profile products of archives 4 and 5 are complete and kept.
     EXPECT_TRUE(fs::exists(dir("out") / "050831xyz0000_in.nc.gz"));

@@ -104,7 +104,8 @@ void build_job(const fs::path& archive_dir, const fs::path& analysis_dir, const 
     const std::string in_leg = job.base + "_prof_inbound.w";
     const std::string out_leg = job.base + "_prof_outbnd.w";
     stage.write("infiles", job.volume_input + "\n" + rel + "\n");
-    stage.write("outfiles", job.base + "_xy.nc\n" + job.base + "_xy_rel.nc\n");
+    stage.write("outfiles", (job.volume_output.empty() ? job.base + "_xy.nc" : job.volume_output) + "\n" + job.base +
+                                "_xy_rel.nc\n");
     stage.write("infiles_profile", in_leg + "\n" + out_leg + "\n");
     stage.write("outfiles_profile", job.base + "_in.nc\n" + job.base + "_out.nc\n");
     stage.write("aziradin", flight_track(45.0f));

@@ -14,6 +14,7 @@ struct JobSpec {
     std::string archive;       // NAME (the file is NAME.tar)
     std::string base;          // 13 characters
     std::string volume_input;  // 18 characters gives display products
+    std::string volume_output = {};  // line 1 of outfiles; empty: BASE_xy.nc
 };
 
 // Three jobs: the first with display products.
