@@ -21,11 +21,26 @@ namespace {
 
 std::string why(int error) { return std::strerror(error); }
 
-mode_t default_file_mode() {
+// The process's umask, read without changing it where the kernel shows it:
+// umask() can only be read by setting it, which would briefly give files that
+// other threads create meanwhile no mask at all.
+mode_t current_umask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return mask;
 }
+
+mode_t default_file_mode() { return static_cast<mode_t>(0666 & ~current_umask()); }
 
 // ------------------------------------------------------- hidden temporaries
 // The names of the hidden temporaries that exist now, for the signal
