@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "files/errors.h"
 #include "batch/batchcast_cli.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return radar::batch::run_batchcast(args, std::cout, std::cerr);
+    return radar::guarded_main("batchcast", [&]() -> int {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return radar::batch::run_batchcast(args, std::cout, std::cerr);
+    });
 }
