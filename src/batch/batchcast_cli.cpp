@@ -17,6 +17,7 @@
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "cli/cli.h"
 #include "version.h"
 
 namespace radar::batch {
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A usage error: one line on standard error, exit status 2.
-struct UsageError {
-    std::string line;
-};
 
 const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", "--scratch",   "--bin",
                                              "--wait", "--list",      "--task", "--jobs",      "--max-running",
@@ -85,9 +82,9 @@ CommandLine parse(const std::vector<std::string>& args) {
             has_value = true;
         }
         if (auto s = kShortOptions.find(name); s != kShortOptions.end()) name = s->second;
-        if (!kValueOptions.count(name)) throw UsageError{batchcast_usage()};
+        if (!kValueOptions.count(name)) throw UsageError("unknown option '" + a + "'");
         if (!has_value) {
-            if (i + 1 >= args.size()) throw UsageError{"batchcast: " + a + " needs a value (see batchcast --help)"};
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             value = args[++i];
         }
         c.values[name] = value;
@@ -103,7 +100,7 @@ CommandLine parse(const std::vector<std::string>& args) {
             } else if (!c.values.count("--list")) {
                 c.values["--list"] = a;
             } else {
-                throw UsageError{"batchcast " + c.command + ": one list only ('" + a + "' is not NAME.tar)"};
+                throw UsageError(c.command + ": one list only ('" + a + "' is not NAME.tar)");
             }
         }
         c.archives = archives;
@@ -118,7 +115,7 @@ long positive(const CommandLine& c, const std::string& name, long fallback) {
     errno = 0;
     const long n = std::strtol(v->c_str(), &end, 10);
     if (v->empty() || *end != '\0' || errno != 0 || n < 1) {
-        throw UsageError{"batchcast: " + name + ": '" + *v + "' is not a whole number of 1 or more"};
+        throw UsageError(name + ": '" + *v + "' is not a whole number of 1 or more");
     }
     return n;
 }
@@ -129,7 +126,7 @@ double seconds(const CommandLine& c, const std::string& name) {
     char* end = nullptr;
     const double s = std::strtod(v->c_str(), &end);
     if (v->empty() || *end != '\0' || !(s >= 0.0) || s > 1e9) {
-        throw UsageError{"batchcast: " + name + ": '" + *v + "' is not a number of seconds"};
+        throw UsageError(name + ": '" + *v + "' is not a number of seconds");
     }
     return s;
 }
@@ -155,7 +152,7 @@ BatchOptions options_of(const CommandLine& c) {
     if (auto a = c.value("--analyses")) o.analyses_dir = full_path(*a);
     o.wait_seconds = seconds(c, "--wait");
     o.gzip_level = static_cast<int>(positive(c, "--gzip-level", kGzipLevel));
-    if (o.gzip_level > 9) throw UsageError{"batchcast: --gzip-level: give 1 (fastest) to 9 (smallest)"};
+    if (o.gzip_level > 9) throw UsageError("--gzip-level: give 1 (fastest) to 9 (smallest)");
     o.resume = c.resume;
     return o;
 }
@@ -180,7 +177,7 @@ void prepare_directories(const BatchOptions& o) {
 
 void refuse_options(const CommandLine& c, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
-        if (c.value(n)) throw UsageError{"batchcast " + c.command + ": " + n + " does not apply (see batchcast --help)"};
+        if (c.value(n)) throw UsageError(c.command + ": " + n + " does not apply");
     }
 }
 
@@ -190,7 +187,7 @@ std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
     for (const std::string& a : c.archives) jobs.push_back(job_for_archive(full_path(a)));
     if (c.archives.empty() && !c.value("--list")) {
         if (!fs::exists("listanalysis.tars")) {
-            throw UsageError{"batchcast " + c.command + ": no archives given and no listanalysis.tars here"};
+            throw UsageError(c.command + ": no archives given and no listanalysis.tars here");
         }
         jobs = jobs_from_list(full_path("listanalysis.tars"));
     }
@@ -212,17 +209,17 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
     ArchiveJob job;
     if (auto list = c.value("--list")) {
-        if (!c.archives.empty()) throw UsageError{"batchcast one: give an archive or --list with --task, not both"};
+        if (!c.archives.empty()) throw UsageError("one: give an archive or --list with --task, not both");
         const long task = positive(c, "--task", 0);
-        if (task == 0) throw UsageError{"batchcast one: --list needs --task N (the line of the list)"};
+        if (task == 0) throw UsageError("one: --list needs --task N (the line of the list)");
         const std::vector<ArchiveJob> jobs = jobs_from_list(full_path(*list));
         if (task > static_cast<long>(jobs.size())) {
             throw InputError(*list, "has no line " + std::to_string(task) + " (" + std::to_string(jobs.size()) + " lines)");
         }
         job = jobs[static_cast<std::size_t>(task - 1)];
     } else {
-        if (c.value("--task")) throw UsageError{"batchcast one: --task needs --list FILE"};
-        if (c.archives.size() != 1) throw UsageError{"batchcast one: give exactly one archive NAME.tar"};
+        if (c.value("--task")) throw UsageError("one: --task needs --list FILE");
+        if (c.archives.size() != 1) throw UsageError("one: give exactly one archive NAME.tar");
         job = job_for_archive(full_path(c.archives[0]));
     }
     const BatchOptions o = options_of(c);
@@ -251,7 +248,7 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
 int command_slurm(const CommandLine& c, std::ostream& out) {
     refuse_options(c, {"--task", "--jobs"});
     if (!c.value("--list") || !c.archives.empty()) {
-        throw UsageError{"batchcast slurm: give the archives as a list (one NAME a line, NAME.tar beside it)"};
+        throw UsageError("slurm: give the archives as a list (one NAME a line, NAME.tar beside it)");
     }
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
@@ -303,7 +300,7 @@ int command_collect(const CommandLine& c, std::ostream& out) {
 }  // namespace
 
 std::string batchcast_usage() {
-    return "usage: batchcast one|run|slurm|collect [options] [NAME.tar ...] (batchcast --help tells more)";
+    return "usage: batchcast one|run|slurm|collect [options] [NAME.tar ...]";
 }
 
 std::string batchcast_help() {
@@ -372,10 +369,10 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
         if (c.command == "run") return command_run(c, out, err);
         if (c.command == "slurm") return command_slurm(c, out);
         if (c.command == "collect") return command_collect(c, out);
-        throw UsageError{batchcast_usage()};
+        throw UsageError(c.command.empty() ? std::string("no command given") : "unknown command '" + c.command + "'");
     } catch (const UsageError& e) {
-        err << e.line << '\n';
-        return 2;
+        err << usage_error("batchcast", e.what(), batchcast_usage()) << '\n';
+        return kUsageStatus;
     } catch (const FileError& e) {
         err << error_line("batchcast", e) << '\n';
         return 1;

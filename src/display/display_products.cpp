@@ -293,11 +293,13 @@ void write_display_products(const DisplayInput& r, FailureReport& report, std::o
     }
     try {
         write_maxdbz_file(r, lons, rows, vt, out);
+        report.product_written();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }
     try {
         write_wind_file(r, lons, rows, vt, out);
+        report.product_written();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }

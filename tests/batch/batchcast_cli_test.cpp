@@ -70,7 +70,8 @@ TEST(BatchcastCli, UsageErrorsAreOneLineAndStatusTwo) {
         EXPECT_EQ(lines(r.err), 1) << shown << r.err;
         EXPECT_TRUE(r.out.empty()) << shown;
     }
-    EXPECT_EQ(batchcast({"run", "--frobnicate"}).err, batchcast_usage() + "\n");
+    EXPECT_EQ(batchcast({"run", "--frobnicate"}).err,
+              "batchcast: unknown option '--frobnicate'; " + batchcast_usage() + "\n");
 }
 
 TEST(BatchcastCli, UnfitNamesAndMissingConvertersAreRefusedBeforeAnythingRuns) {

@@ -165,11 +165,12 @@ TEST(VolcastRun, UnequalLists) {
         TempDir dir;
         write_analysis(dir, "a.w", run_header());
         write_analysis(dir, "b.w", run_header());
-        dir.write("infiles", "a.w\nb.w\nnot-there.w\n");
+        dir.write("infiles", "a.w\nb.w\nnot-there.w\n\nnor-this.w\n");
         dir.write("outfiles", "a.nc\nb.nc\n");
         const Outcome r = volcast(dir);
+        // The analyses left over are named in a warning; the status is not changed.
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "volcast: outfiles: ends before infiles: 2 analyses not converted: not-there.w, nor-this.w\n");
         EXPECT_EQ(count_lines_starting(r, "INPUT FILE NAME IS "), 2);
         EXPECT_EQ(r.out.find("not-there"), std::string::npos);
         EXPECT_TRUE(dir.exists("a.nc"));
