@@ -16,9 +16,9 @@
 
 namespace radar::testing {
 
-// 120 x 120 columns of 2 km, 10 levels of 0.5 km from 0.5 km, the storm at
-// the grid's middle; winds written as floats (RUV), so that they arrive
-// unrounded.
+// 124 x 112 columns of 2 km (not square, so that a mix-up of the two
+// sizes shows), 10 levels of 0.5 km from 0.5 km, the storm at the grid's
+// middle; winds written as floats (RUV), so that they arrive unrounded.
 struct GeneratedStorm {
     StormSettings settings;
     Header header;
@@ -71,8 +71,8 @@ struct GeneratedStorm {
 
 inline StormSettings generated_settings(float max_azimuth_deg = 45.0f) {
     StormSettings s;
-    s.imax = 120;
-    s.jmax = 120;
+    s.imax = 124;
+    s.jmax = 112;
     s.kmax = 10;
     s.iuv = 1;
     s.max_azimuth_deg = max_azimuth_deg;

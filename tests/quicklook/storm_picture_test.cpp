@@ -131,7 +131,8 @@ TEST(GeneratedStormPicture, MaximumReflectivityShowsEachFeatureWhereTheFormulasP
         ASSERT_TRUE(outside.has_value());
         std::optional<Km> hole;
         for (const Disc& disc : s.holes()) {
-            if (disc.radius_km >= 5.0 && std::max(std::fabs(disc.x), std::fabs(disc.y)) < 110.0 &&
+            if (disc.radius_km >= 5.0 && std::fabs(disc.x) < static_cast<double>(g.header.x0()) - 8.0 &&
+                std::fabs(disc.y) < static_cast<double>(g.header.y0()) - 8.0 &&
                 std::hypot(disc.x, disc.y) > 15.0 && s.in_footprint(disc.x, disc.y) && !s.in_shadow(disc.x, disc.y)) {
                 hole = Km{disc.x, disc.y};
             }
