@@ -1,7 +1,7 @@
 #pragma once
 // Storms whose every feature is placed by construction, converted into
-// products by volcast and legcast, and the pictures of them read back as
-// pixels.
+// products by volcast and legcast, and the pictures of them drawn and read
+// back as pixels.
 //
 // The plan storm, at radius r km from the analysis origin (the storm centre):
 //   eye        r < 10         2 dBZ at every level

@@ -48,7 +48,8 @@ void expect_spot(const DrawnPlan& d, const GeneratedStorm& g, Km p, const CellVa
                                       << colour_text(seen) << ", expected one of " << colours_text(allowed);
 }
 
-double dbz_class_floor(const quicklook::ColourScale& scale, Rgb c) {
+// The lower edge of the class of a colour of the scale (NaN for any other).
+double class_floor(const quicklook::ColourScale& scale, Rgb c) {
     const auto k = class_of_colour(scale, c);
     return k ? (*k == 0 ? -1e9 : scale.edges[*k - 1]) : std::nan("");
 }
@@ -74,11 +75,11 @@ TEST(GeneratedStormPicture, MaximumReflectivityShowsEachFeatureWhereTheFormulasP
         const double r_wall = s.eyewall_radius_km(0.0) + 1.0;
         const Rgb strong = probe(at_azimuth(r_wall, s.strongest_azimuth_deg()), "strongest eyewall");
         const Rgb weak = probe(at_azimuth(r_wall, s.strongest_azimuth_deg() + 180.0), "opposite eyewall");
-        EXPECT_GE(dbz_class_floor(scale, strong), 40.0) << colour_text(strong);
-        EXPECT_LT(dbz_class_floor(scale, weak), 35.0) << colour_text(weak);
+        EXPECT_GE(class_floor(scale, strong), 40.0) << colour_text(strong);
+        EXPECT_LT(class_floor(scale, weak), 35.0) << colour_text(weak);
         // The eye: below 20 dBZ.
         const Rgb eye = probe({1.0, 1.0}, "eye");
-        EXPECT_LT(dbz_class_floor(scale, eye), 20.0) << colour_text(eye);
+        EXPECT_LT(class_floor(scale, eye), 20.0) << colour_text(eye);
 
         // A crossing of band 1 where it is seen whole, and beside it, at the
         // same radius, the point farthest from every band.
@@ -110,14 +111,14 @@ TEST(GeneratedStormPicture, MaximumReflectivityShowsEachFeatureWhereTheFormulasP
             const auto band_colours = spot_colours(d, g, band, column_max);
             const auto gap_colours = spot_colours(d, g, gap, column_max);
             double band_low = 1e9, gap_high = -1e9;
-            for (Rgb c : band_colours) band_low = std::min(band_low, dbz_class_floor(scale, c));
-            for (Rgb c : gap_colours) gap_high = std::max(gap_high, dbz_class_floor(scale, c));
+            for (Rgb c : band_colours) band_low = std::min(band_low, class_floor(scale, c));
+            for (Rgb c : gap_colours) gap_high = std::max(gap_high, class_floor(scale, c));
             if (!(band_low > gap_high)) continue;
             found = true;
             SCOPED_TRACE("band 1 crossed at " + std::to_string(r) + " km, azimuth " + std::to_string(on));
             const Rgb in_band = probe(band, "rainband");
             const Rgb between = probe(gap, "gap between bands");
-            EXPECT_GT(dbz_class_floor(scale, in_band), dbz_class_floor(scale, between));
+            EXPECT_GT(class_floor(scale, in_band), class_floor(scale, between));
         }
         EXPECT_TRUE(found) << "no crossing of band 1 seen whole, with a gap beside it";
 
