@@ -24,10 +24,6 @@ constexpr float kKnotsPerMs = 1.94384f;
 // A value stored in place of the valid time in one diagnostic line.
 constexpr float kPlaceholderTime = 1507204864.0f;
 
-// The larger of a column's maximum so far and a level's value.  A NaN takes
-// no part while the column holds a number, wherever it stands.
-float larger(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
-
 std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
 
 struct DisplayGrid {
@@ -136,7 +132,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
                 const float* level = dbz + ni * (j + nj * k);
                 for (std::size_t i = 0; i < ni; ++i) {
                     const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                    m[i] = k == 0 ? value : larger(static_cast<float>(m[i]), value);
+                    m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
                 }
             }
             for (std::size_t i = 0; i < ni; ++i) {
@@ -281,6 +277,8 @@ std::string wind_file_name(const std::string& output_field) {
 }
 
 int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
+
+float column_maximum(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
 
 void write_display_products(const DisplayInput& r, FailureReport& report, std::ostream& out) {
     const Header& h = r.header;
