@@ -1,14 +1,9 @@
 // legcast: converts the profile analyses named in `infiles_profile` into the
 // profile products named in `outfiles_profile`, in the working directory.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
 #include "files/errors.h"
 #include "profile/legcast.h"
 #include "run/options.h"
@@ -39,25 +34,10 @@ constexpr const char* kHelp =
     "line on standard error); 2 for a command line that cannot be taken.\n";
 
 int legcast_main(const std::vector<std::string>& args) {
-    radar::ConverterOptions options;
-    try {
-        options = radar::parse_converter_options(args, true);
-    } catch (const radar::UsageError& e) {
-        std::cerr << radar::usage_error("legcast", e.what(), kUsage) << '\n';
-        return radar::kUsageStatus;
-    }
-    switch (options.action) {
-        case radar::ConverterOptions::Action::help: std::cout << kUsage << "\n\n" << kHelp; return 0;
-        case radar::ConverterOptions::Action::version: std::cout << radar::version_line("legcast") << '\n'; return 0;
-        case radar::ConverterOptions::Action::run: break;
-    }
-    if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) {
-        throw radar::InputError(options.dir.string(), std::string("cannot work in this directory: ") +
-                                                           std::strerror(errno));
-    }
-    std::ios::sync_with_stdio(false);
-    const radar::RunSettings settings{options.summary || ::isatty(2) == 1};
-    return radar::run_legcast("", options.argument.value_or(""), std::cout, std::cerr, settings);
+    const radar::ConverterCommand command{"legcast", kUsage, kHelp, true};
+    return radar::converter_main(command, args, [](const std::string& argument, const radar::RunSettings& settings) {
+        return radar::run_legcast("", argument, std::cout, std::cerr, settings);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "run/options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
 #include "cli/cli.h"
+#include "files/errors.h"
 
 namespace radar {
 
@@ -37,6 +44,27 @@ ConverterOptions parse_converter_options(const std::vector<std::string>& args, b
         }
     }
     return o;
+}
+
+int converter_main(const ConverterCommand& command, const std::vector<std::string>& args,
+                   const std::function<int(const std::string& argument, const RunSettings& settings)>& run) {
+    ConverterOptions options;
+    try {
+        options = parse_converter_options(args, command.takes_argument);
+    } catch (const UsageError& e) {
+        std::cerr << usage_error(command.name, e.what(), command.usage) << '\n';
+        return kUsageStatus;
+    }
+    switch (options.action) {
+        case ConverterOptions::Action::help: std::cout << command.usage << "\n\n" << command.help; return 0;
+        case ConverterOptions::Action::version: std::cout << version_line(command.name) << '\n'; return 0;
+        case ConverterOptions::Action::run: break;
+    }
+    if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) {
+        throw InputError(options.dir.string(), std::string("cannot work in this directory: ") + std::strerror(errno));
+    }
+    std::ios::sync_with_stdio(false);
+    return run(options.argument.value_or(""), RunSettings{options.summary || ::isatty(2) == 1});
 }
 
 }  // namespace radar

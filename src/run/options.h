@@ -6,6 +6,7 @@
 //   -h, -V      help, version
 // legcast also takes one optional argument, as it always has.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +29,20 @@ struct ConverterOptions {
 // argument where `takes_argument` is false.  Arguments after the first one
 // are ignored, as they always were.
 ConverterOptions parse_converter_options(const std::vector<std::string>& args, bool takes_argument);
+
+// A converter's command line, whole: help and version printed on standard
+// output, a usage error as one line on standard error (status 2), -C
+// followed (a directory that cannot be entered throws InputError), and the
+// summary asked for by --summary or given when standard error is a terminal.
+// `run` then converts, with the argument (empty when none) and the settings,
+// and returns the exit status.
+struct ConverterCommand {
+    const char* name;
+    const char* usage;  // "usage: ..."
+    const char* help;   // what follows the usage line in --help
+    bool takes_argument;
+};
+int converter_main(const ConverterCommand& command, const std::vector<std::string>& args,
+                   const std::function<int(const std::string& argument, const RunSettings& settings)>& run);
 
 }  // namespace radar

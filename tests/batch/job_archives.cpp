@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "stormgen/storm.h"
+#include "support/job_inputs.h"
 #include "support/workdir.h"
 
 extern "C" char** environ;
@@ -23,40 +24,16 @@ namespace radar::batch::testing {
 
 namespace fs = std::filesystem;
 using radar::testing::read_file;
+using radar::testing::flight_track;
+using radar::testing::summary_text;
 using radar::testing::TempDir;
+using radar::testing::write_analysis;
 using radar::testing::write_file;
 
 namespace {
 
-// Nine groups of 400 numbers, ten to a line.
-std::string flight_track(float azimuth) {
-    std::ostringstream s;
-    for (int group = 1; group <= 9; ++group) {
-        for (int t = 1; t <= 400; ++t) {
-            s << (group == 1 ? azimuth : static_cast<float>(group) + 0.01f * static_cast<float>(t))
-              << (t % 10 == 0 ? "\n" : " ");
-        }
-    }
-    return s.str();
-}
 
-// A summary that agrees with the generated analyses.
-std::string summary_text() {
-    std::string s = "FLIGHT:      050828I1\n\n\n\n\n";
-    s += "START TIME:    123000\n\n\n\n";
-    s += "END TIME:    130000\n\n\n\n\n\n";
-    s += "ACCEPTABLE:              01\n";
-    return s;
-}
 
-void write_analysis(const fs::path& path, int imax, int jmax, int kmax, std::uint64_t seed) {
-    StormSettings s;
-    s.imax = imax;
-    s.jmax = jmax;
-    s.kmax = kmax;
-    s.seed = seed;
-    write_storm(path, storm_header(s), s);
-}
 
 std::string quoted(const fs::path& p) {
     std::string q = "'";

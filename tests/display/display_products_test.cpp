@@ -86,25 +86,7 @@ TEST_F(DisplayProducts, SingleLevelGivesNoWindVariables) {
 TEST_F(DisplayProducts, DiagnosticLinesInOrder) {
     const DisplayRun r = run(display_analysis(3, 2, 2));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines{"0",
-                                   "IXDIMID,IYDIMID,ITDIMID = 2 1 0",
-                                   "WRITECHAR = seconds since 2018-09-10 00:00:00 00:00",
-                                   "YYYY = 2018-09-10 12:30:00",
-                                   "IYEAR,IMONTH,IDAY,IHR,IMIN = 2018 9 10 12 30",
-                                   "SECS,DSECS = 45000 1536582600",
-                                   "PUTIDBZVARID,ISTAT = 0",
-                                   "ENDDEF,ISTAT = 0",
-                                   "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = 1507204864 45900 45000 46800 1 3",
-                                   "ZEPRA DBZ TT(1) - 1536582600",
-                                   "PUTDBZ,ISTAT = 0",
-                                   "0",
-                                   "IXDIMID,IYDIMID,ITDIMID = 2 1 0",
-                                   "WRITECHAR = seconds since 2018-09-10 00:00:00 00:00"};
-    for (int n = 1; n <= 11; ++n) lines.push_back(std::to_string(n) + " ISTAT = 0");
-    for (const char* line : {"ENDDEF,ISTAT = 0", "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = 1507204864 45900 45000 46800 1 3",
-                             "ZEPRA WINDS TT(1) - 1536582600", "PUTDBZ,ISTAT = 0"}) {
-        lines.emplace_back(line);
-    }
+    const std::vector<std::string> lines = display_lines_3x2x2();
     expect_printed_lines(r.out, lines);
     EXPECT_EQ(lines_of(r.out).size(), lines.size()) << r.out;
     EXPECT_TRUE(r.out.starts_with("0\n")) << r.out;

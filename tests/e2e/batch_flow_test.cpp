@@ -13,49 +13,25 @@
 #include <vector>
 
 #include "stormgen/storm.h"
+#include "support/job_inputs.h"
 #include "support/workdir.h"
 
 namespace radar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::flight_track;
+using testing::summary_text;
 using testing::TempDir;
+using testing::write_analysis;
 
 int sh(const fs::path& dir, const std::string& command) {
     const std::string line = "cd '" + dir.string() + "' && " + command + " >>batch.log 2>&1";
     return std::system(line.c_str());
 }
 
-// Nine groups of 400 numbers, ten to a line.
-std::string flight_track(float azimuth) {
-    std::ostringstream s;
-    for (int group = 1; group <= 9; ++group) {
-        for (int t = 1; t <= 400; ++t) {
-            s << (group == 1 ? azimuth : static_cast<float>(group) + 0.01f * static_cast<float>(t))
-              << (t % 10 == 0 ? "\n" : " ");
-        }
-    }
-    return s.str();
-}
 
-// A summary that agrees with the generated analyses: same flight, accepted,
-// 12:30:00 to 13:00:00.
-std::string summary_text() {
-    std::string s = "FLIGHT:      050828I1\n\n\n\n\n";
-    s += "START TIME:    123000\n\n\n\n";
-    s += "END TIME:    130000\n\n\n\n\n\n";
-    s += "ACCEPTABLE:              01\n";
-    return s;
-}
 
-void write_analysis(const fs::path& path, int imax, int jmax, int kmax, std::uint64_t seed) {
-    StormSettings s;
-    s.imax = imax;
-    s.jmax = jmax;
-    s.kmax = kmax;
-    s.seed = seed;
-    write_storm(path, storm_header(s), s);
-}
 
 struct Job {
     std::string archive;  // 27 characters

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "small_run.h"
 #include "support/run_program.h"
 #include "support/workdir.h"
 
@@ -60,27 +61,13 @@ TEST(CommandLines, LegcastTakesItsArgumentButNoUnknownOption) {
     EXPECT_EQ(dash.err.rfind("legcast: unknown option '-OUT'; usage: legcast", 0), 0u) << dash.err;
 }
 
-// A directory with one small analysis in both converters' lists.
-void prepare(const TempDir& dir) {
-    ASSERT_EQ(run_program(STORMGEN_BIN, "-o a.w --imax 8 --jmax 6 --kmax 3", dir).status, 0);
-    dir.write("infiles", "a.w\nleft.w\n");
-    dir.write("outfiles", "a.nc\n");
-    dir.write("infiles_profile", "a.w\n");
-    dir.write("outfiles_profile", "p.nc\n");
-    std::string track;
-    for (int g = 0; g < 9; ++g) {
-        for (int t = 0; t < 400; ++t) track += " 1.0";
-        track += "\n";
-    }
-    dir.write("aziradout", track);
-}
 
 // -C DIR runs in DIR; --summary ends with one line on standard error, and
 // without it (standard error not a terminal) a normal end says nothing there
 // but the warning about an analysis the lists leave unconverted.
 TEST(CommandLines, ConvertersWorkElsewhereAndSumUp) {
     TempDir work;
-    prepare(work);
+    prepare_small_run(work, "a.w\nleft.w\n");
     TempDir here;
     const ProgramRun plain = run_program(VOLCAST_BIN, "-C " + quoted(work.path()), here);
     EXPECT_EQ(plain.status, 0) << plain.err;

@@ -8,32 +8,18 @@
 
 #include <string>
 
+#include "small_run.h"
 #include "support/run_program.h"
 #include "support/workdir.h"
 
 namespace radar::testing {
 namespace {
 
-// A directory with one small generated analysis in volcast's and legcast's
-// lists.
-void prepare(const TempDir& dir) {
-    ASSERT_EQ(run_program(STORMGEN_BIN, "-o a.w --imax 8 --jmax 6 --kmax 3", dir).status, 0);
-    dir.write("infiles", "a.w\n");
-    dir.write("outfiles", "a.nc\n");
-    dir.write("infiles_profile", "a.w\n");
-    dir.write("outfiles_profile", "p.nc\n");
-    std::string track;
-    for (int g = 0; g < 9; ++g) {
-        for (int t = 0; t < 400; ++t) track += " 1.0";
-        track += "\n";
-    }
-    dir.write("aziradout", track);
-}
 
 TEST(DiagnosticOutput, FullDiskIsAFailure) {
     for (const char* program : {VOLCAST_BIN, LEGCAST_BIN}) {
         TempDir dir;
-        prepare(dir);
+        prepare_small_run(dir);
         const ProgramRun r = run_program(program, "", dir, "/dev/full");
         const std::string name = std::filesystem::path(program).filename().string();
         EXPECT_EQ(r.status, 1) << name;
@@ -66,7 +52,7 @@ int run_into_closed_pipe(const std::string& program, const TempDir& dir) {
 TEST(DiagnosticOutput, ClosedPipeIsAFailureNotASignal) {
     for (const char* program : {VOLCAST_BIN, LEGCAST_BIN}) {
         TempDir dir;
-        prepare(dir);
+        prepare_small_run(dir);
         const std::string name = std::filesystem::path(program).filename().string();
         EXPECT_EQ(run_into_closed_pipe(program, dir), 1) << name;
         EXPECT_EQ(dir.read("err"), name + ": standard output: cannot write: Broken pipe\n");

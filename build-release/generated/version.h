@@ -1,2 +1,0 @@
-#pragma once
-#define RADARCAST_VERSION "0.1.0"
