@@ -20,18 +20,7 @@ constexpr const char* kHelp =
     "flight-track file 'aziradin' and cuts grid row 1, anything else reads\n"
     "'aziradout' and cuts row 2.  Echoes each header to 'fort.81' and prints its\n"
     "diagnostics on standard output.  The optional argument only sets the INOUT\n"
-    "shown at start-up (2 when it begins with OUT or out).\n"
-    "\n"
-    "Options:\n"
-    "  -C DIR      work in DIR instead of the current directory\n"
-    "  --summary   end with a one-line summary on standard error (also given when\n"
-    "              standard error is a terminal)\n"
-    "  -h, --help  show this text\n"
-    "  -V, --version  show the version\n"
-    "\n"
-    "Exit status: 0 when every analysis in the lists was converted; 1 when an\n"
-    "input stopped the run or a product could not be written (each failure is one\n"
-    "line on standard error); 2 for a command line that cannot be taken.\n";
+    "shown at start-up (2 when it begins with OUT or out).\n";
 
 int legcast_main(const std::vector<std::string>& args) {
     const radar::ConverterCommand command{"legcast", kUsage, kHelp, true};

@@ -19,18 +19,7 @@ constexpr const char* kHelp =
     "display products ZEPRAMaxdb_IDz.nc and ZEPRAWindComponents_IDz.nc (ID: the\n"
     "first 13 characters of the output name).  Reads 'summary' (the composite check)\n"
     "and 'parameters.txt' (the analysis settings) when present, echoes each header to\n"
-    "'fort.81' and prints its diagnostics on standard output.\n"
-    "\n"
-    "Options:\n"
-    "  -C DIR      work in DIR instead of the current directory\n"
-    "  --summary   end with a one-line summary on standard error (also given when\n"
-    "              standard error is a terminal)\n"
-    "  -h, --help  show this text\n"
-    "  -V, --version  show the version\n"
-    "\n"
-    "Exit status: 0 when every analysis in the lists was converted; 1 when an\n"
-    "input stopped the run or a product could not be written (each failure is one\n"
-    "line on standard error); 2 for a command line that cannot be taken.\n";
+    "'fort.81' and prints its diagnostics on standard output.\n";
 
 int volcast_main(const std::vector<std::string>& args) {
     const radar::ConverterCommand command{"volcast", kUsage, kHelp, false};

@@ -46,6 +46,24 @@ ConverterOptions parse_converter_options(const std::vector<std::string>& args, b
     return o;
 }
 
+namespace {
+
+// What both converters' help texts end with.
+constexpr const char* kConverterOptions =
+    "\n"
+    "Options:\n"
+    "  -C DIR         work in DIR instead of the current directory\n"
+    "  --summary      end with a one-line summary on standard error (also given\n"
+    "                 when standard error is a terminal)\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "Exit status: 0 when every analysis in the lists was converted; 1 when an\n"
+    "input stopped the run or a product could not be written (each failure is one\n"
+    "line on standard error); 2 for a command line that cannot be taken.\n";
+
+}  // namespace
+
 int converter_main(const ConverterCommand& command, const std::vector<std::string>& args,
                    const std::function<int(const std::string& argument, const RunSettings& settings)>& run) {
     ConverterOptions options;
@@ -56,7 +74,9 @@ int converter_main(const ConverterCommand& command, const std::vector<std::strin
         return kUsageStatus;
     }
     switch (options.action) {
-        case ConverterOptions::Action::help: std::cout << command.usage << "\n\n" << command.help; return 0;
+        case ConverterOptions::Action::help:
+            std::cout << command.usage << "\n\n" << command.help << kConverterOptions;
+            return 0;
         case ConverterOptions::Action::version: std::cout << version_line(command.name) << '\n'; return 0;
         case ConverterOptions::Action::run: break;
     }

@@ -39,7 +39,7 @@ ConverterOptions parse_converter_options(const std::vector<std::string>& args, b
 struct ConverterCommand {
     const char* name;
     const char* usage;  // "usage: ..."
-    const char* help;   // what follows the usage line in --help
+    const char* help;   // what the program does, for --help (the options follow)
     bool takes_argument;
 };
 int converter_main(const ConverterCommand& command, const std::vector<std::string>& args,
