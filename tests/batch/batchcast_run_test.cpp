@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "batch/summary.h"
-#include "job_archives.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 namespace radar::batch {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "files/errors.h"
-#include "job_archives.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 namespace radar::batch {

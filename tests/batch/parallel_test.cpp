@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "job_archives.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 namespace radar::batch {

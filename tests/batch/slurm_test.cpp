@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "batch/summary.h"
-#include "job_archives.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 extern "C" char** environ;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "files/errors.h"
-#include "job_archives.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 namespace radar::batch {

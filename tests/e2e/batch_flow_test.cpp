@@ -13,66 +13,19 @@
 #include <vector>
 
 #include "stormgen/storm.h"
-#include "support/job_inputs.h"
+#include "support/job_archives.h"
 #include "support/workdir.h"
 
 namespace radar {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::flight_track;
-using testing::summary_text;
+using testing::build_job;
+using testing::JobSpec;
+using testing::sh;
 using testing::TempDir;
-using testing::write_analysis;
 
-int sh(const fs::path& dir, const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && " + command + " >>batch.log 2>&1";
-    return std::system(line.c_str());
-}
-
-
-
-
-struct Job {
-    std::string archive;  // 27 characters
-    std::string base;     // 13 characters
-    std::string volume_input;
-};
-
-// Builds the job's archive in `dir` and leaves its gzipped analyses beside it.
-void build_job(const TempDir& dir, const Job& job) {
-    TempDir stage;
-    const std::string volume_output = job.base + "_xy.nc";
-    const std::string rel = job.base + "_xy_rel.w";
-    const std::string in_leg = job.base + "_prof_inbound.w";
-    const std::string out_leg = job.base + "_prof_outbnd.w";
-    // infiles: the second line carries the base name the script waits for.
-    stage.write("infiles", job.volume_input + "\n" + rel + "\n");
-    stage.write("outfiles", volume_output + "\n" + job.base + "_xy_rel.nc\n");
-    stage.write("infiles_profile", in_leg + "\n" + out_leg + "\n");
-    stage.write("outfiles_profile", job.base + "_in.nc\n" + job.base + "_out.nc\n");
-    stage.write("aziradin", flight_track(45.0f));
-    stage.write("aziradout", flight_track(225.0f));
-    stage.write("parameters.txt", "2005 8 28\nKATRINA\n");
-    stage.write("summary", summary_text());
-    for (const char* job_file : {"jobfile_radar", "jobfile_radar_profile_in", "jobfile_radar_profile_out"}) {
-        stage.write(job_file, "job settings\n");
-    }
-    ASSERT_EQ(sh(stage.path(), "gzip -f jobfile_radar jobfile_radar_profile_in jobfile_radar_profile_out aziradin aziradout"), 0);
-    ASSERT_EQ(sh(stage.path(), "tar cf '" + (dir / (job.archive + ".tar")).string() +
-                                   "' jobfile_radar.gz jobfile_radar_profile_in.gz jobfile_radar_profile_out.gz "
-                                   "infiles outfiles infiles_profile outfiles_profile aziradin.gz aziradout.gz "
-                                   "parameters.txt summary"),
-              0);
-    // The analysis package's outputs, complete and compressed.
-    write_analysis(dir / job.volume_input, 24, 20, 38, 3);
-    write_analysis(dir / rel, 12, 10, 4, 4);
-    write_analysis(dir / in_leg, 30, 2, 6, 5);
-    write_analysis(dir / out_leg, 30, 2, 6, 6);
-    ASSERT_EQ(sh(dir.path(), "gzip -f " + job.volume_input + " " + rel + " " + in_leg + " " + out_leg), 0);
-}
-
-std::set<std::string> entries(const fs::path& dir) {
+std::set<std::string> entry_set(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
     return names;
@@ -86,13 +39,13 @@ TEST(BatchFlow, ConvertsEveryArchiveAndCleansUp) {
     fs::create_symlink(VOLCAST_BIN, dir / "bin" / "volcast");
     fs::create_symlink(LEGCAST_BIN, dir / "bin" / "legcast");
 
-    const std::vector<Job> jobs = {
+    const std::vector<JobSpec> jobs = {
         {"jobarchive_20050828_0000001", "050828xyz1230", "050828xyz1230_xy.w"},   // 18 characters
         {"jobarchive_20050829_0000002", "050829xyz0400", "050829xyz0400_xyz.w"},  // 19 characters
     };
     std::string list;
-    for (const Job& job : jobs) {
-        build_job(dir, job);
+    for (const JobSpec& job : jobs) {
+        build_job(dir.path(), dir.path(), job);
         if (HasFatalFailure()) return;
         list += job.archive + "\n";
     }
@@ -104,11 +57,11 @@ TEST(BatchFlow, ConvertsEveryArchiveAndCleansUp) {
     ASSERT_EQ(sh(dir.path(), std::string(JOBWRIGHT_BIN) + " '" + (dir / "bin").string() + "/'"), 0);
     // The wait loop polls every minute; the awaited files are in place, so a
     // run that takes long has gone wrong.
-    EXPECT_EQ(sh(dir.path(), "timeout 120 sh tarscript"), 0) << dir.read("batch.log");
+    EXPECT_EQ(sh(dir.path(), "timeout 120 sh tarscript"), 0) << dir.read("sh.log");
 
-    const std::set<std::string> after = entries(dir.path());
-    std::set<std::string> expected = {"bin", "batch.log", "listanalysis.tars", "listofinfiles", "tarscript"};
-    for (const Job& job : jobs) {
+    const std::set<std::string> after = entry_set(dir.path());
+    std::set<std::string> expected = {"bin", "sh.log", "listanalysis.tars", "listofinfiles", "tarscript"};
+    for (const JobSpec& job : jobs) {
         expected.insert(job.archive + ".tar");
         for (const std::string& name : {job.volume_input, job.base + "_xy_rel.w", job.base + "_prof_inbound.w",
                                         job.base + "_prof_outbnd.w"}) {
@@ -124,7 +77,7 @@ TEST(BatchFlow, ConvertsEveryArchiveAndCleansUp) {
     expected.insert("ZEPRAWindComponents_050828xyz1230z.nc.gz");
     // The header echo file of the last conversion stays.
     expected.insert("fort.81");
-    EXPECT_EQ(after, expected) << dir.read("batch.log");
+    EXPECT_EQ(after, expected) << dir.read("sh.log");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "job_archives.h"
+#include "support/job_archives.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,9 @@
 
 extern "C" char** environ;
 
-namespace radar::batch::testing {
+namespace radar::testing {
 
 namespace fs = std::filesystem;
-using radar::testing::read_file;
-using radar::testing::flight_track;
-using radar::testing::summary_text;
-using radar::testing::TempDir;
-using radar::testing::write_analysis;
-using radar::testing::write_file;
 
 namespace {
 
@@ -185,4 +179,4 @@ Ran run_batchcast(const std::vector<std::string>& args, const fs::path& dir) {
     return r;
 }
 
-}  // namespace radar::batch::testing
+}  // namespace radar::testing

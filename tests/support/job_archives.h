@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace radar::batch::testing {
+namespace radar::testing {
 
 struct JobSpec {
     std::string archive;       // NAME (the file is NAME.tar)
@@ -62,4 +62,4 @@ struct Ran {
 // batchcast run to its end (at most two minutes), in a scratch of `dir`.
 Ran run_batchcast(const std::vector<std::string>& args, const std::filesystem::path& dir);
 
-}  // namespace radar::batch::testing
+}  // namespace radar::testing
