@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: volcast [-C DIR] [--summary]";
+constexpr const char* kUsage = "usage: volcast [-C DIR] [--summary] [--cf [--deflate N]]";
 
 constexpr const char* kHelp =
     "Converts airborne Doppler radar wind analyses into netCDF products: each analysis\n"
@@ -30,6 +30,9 @@ constexpr const char* kHelp =
     "  -C DIR      work in DIR instead of the current directory\n"
     "  --summary   end with a one-line summary on standard error (also given when\n"
     "              standard error is a terminal)\n"
+    "  --cf        also write a CF-conventions copy of each product beside it\n"
+    "              (NAME_cf.nc, as cfcast names it), from the grids in memory\n"
+    "  --deflate N the copies' deflate level, 0 (none) to 9; 1 by default\n"
     "  -h, --help  show this text\n"
     "  -V, --version  show the version\n"
     "\n"
@@ -55,7 +58,12 @@ int volcast_main(const std::vector<std::string>& args) {
                                                            std::strerror(errno));
     }
     std::ios::sync_with_stdio(false);
-    const radar::RunSettings settings{options.summary || ::isatty(2) == 1};
+    radar::RunSettings settings;
+    settings.summary = options.summary || ::isatty(2) == 1;
+    settings.cf.wanted = options.cf;
+    settings.cf.deflate = options.deflate;
+    settings.cf.command.push_back("volcast");
+    settings.cf.command.insert(settings.cf.command.end(), args.begin(), args.end());
     return radar::run_volcast("", std::cout, std::cerr, settings);
 }
 
