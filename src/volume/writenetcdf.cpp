@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "cf/cfcast.h"
 #include "cf/copy_beside.h"
 #include "cf/product_reader.h"
 #include "display/display_products.h"
@@ -105,13 +106,13 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
     try {
         if (output_name.empty()) throw ProductError("outfiles", "line " + std::to_string(a.list_line) + ": no output file name");
         VolumeRequest request{h,
-                                    a.analysis_name,
-                                    a.includeincomposite,
-                                    work.coordinates,
-                                    a.dir / output_name,
-                                    output_name,
-                                    a.dir,
-                                    report};
+                              a.analysis_name,
+                              a.includeincomposite,
+                              work.coordinates,
+                              a.dir / output_name,
+                              output_name,
+                              a.dir,
+                              report};
         if (copy) {
             // The copy's settings: the product's own attributes after the
             // header's, as written.  Not reading them fails the copy alone.
@@ -119,7 +120,8 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
                 try {
                     settings = product_settings(nc);
                 } catch (const FileError& e) {
-                    settings_problem.emplace(e.file(), std::string("settings for the CF copy: ") + e.what());
+                    settings_problem.emplace(cf_copy_path(output_name).string(),
+                                             std::string("the product's settings do not read: ") + e.what());
                 }
             };
         }
