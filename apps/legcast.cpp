@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: legcast [-C DIR] [--summary] [OUT]";
+constexpr const char* kUsage = "usage: legcast [-C DIR] [--summary] [--cf [--deflate N]] [OUT]";
 
 constexpr const char* kHelp =
     "Converts profile analyses, made along one radial flight leg, into netCDF\n"

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: volcast [-C DIR] [--summary]";
+constexpr const char* kUsage = "usage: volcast [-C DIR] [--summary] [--cf [--deflate N]]";
 
 constexpr const char* kHelp =
     "Converts airborne Doppler radar wind analyses into netCDF products: each analysis\n"

@@ -1,5 +1,6 @@
 #include "cf/cf_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <stdexcept>
@@ -85,8 +86,8 @@ private:
             if (found == nullptr) fail("the " + std::string(product_kind_name(p_.kind)) + " product has no " + v.original);
             std::size_t size = 1;
             for (const auto& d : lengths(found->dims)) size *= d.length;
-            if (found->values.size() != size) {
-                fail(std::string(v.original) + ": " + std::to_string(found->values.size()) + " values for " +
+            if (found->size() != size) {
+                fail(std::string(v.original) + ": " + std::to_string(found->size()) + " values for " +
                      std::to_string(size) + " grid points");
             }
             arrays_.push_back(found);
@@ -204,25 +205,90 @@ private:
         const ProductArray& a = array_of(v);
         const auto from = lengths(a.dims);
         const auto to = lengths(dimension_names(v.dims));
-        std::vector<std::size_t> start(to.size(), 0), count;
         std::size_t size = 1;
-        for (const auto& d : to) {
-            count.push_back(d.length);
-            size *= d.length;
-        }
+        for (const auto& d : to) size *= d.length;
         if (v.role == CfRole::time) {
-            if (a.values.size() != 1) fail("the time has " + std::to_string(a.values.size()) + " values, not 1");
-            const double t = a.values[0];
+            if (a.size() != 1) fail("the time has " + std::to_string(a.size()) + " values, not 1");
+            float value = 0.0f;
+            take(a, 0, std::span<float>(&value, 1));
+            const double t = value;
             nc.put_vara_double(id, {0}, {1}, &t);
             return;
         }
+        if (size == 0) return;
+        if (same_order(from, to)) {
+            put_by_chunks(nc, a, to, id);
+            return;
+        }
+        // Another order: transposed whole (an array made on demand is made
+        // whole first).
+        std::span<const float> values = a.values;
+        if (a.source) {
+            made_.resize(size);
+            a.source(0, made_);
+            values = made_;
+        }
         buffer_.resize(size);
         try {
-            permute(a.values, from, buffer_, to);
+            permute(values, from, buffer_, to);
         } catch (const std::invalid_argument& e) {
             fail(std::string(v.original) + ": " + e.what());
         }
-        if (size > 0) nc.put_vara_float(id, start, count, buffer_.data());
+        std::vector<std::size_t> start(to.size(), 0), count;
+        for (const auto& d : to) count.push_back(d.length);
+        nc.put_vara_float(id, start, count, buffer_.data());
+        made_.clear();
+        made_.shrink_to_fit();
+    }
+
+    // The values from `first` on, held or made.
+    static void take(const ProductArray& a, std::size_t first, std::span<float> out) {
+        if (a.source) {
+            a.source(first, out);
+        } else {
+            std::copy_n(a.values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+        }
+    }
+
+    // Whether values laid out over `from` lie as `to` wants them: the same
+    // dimensions in the same order, those of length 1 aside.
+    static bool same_order(const std::vector<NamedLength>& from, const std::vector<NamedLength>& to) {
+        std::vector<std::string> a, b;
+        for (const auto& d : from) {
+            if (d.length != 1) a.push_back(d.name);
+        }
+        for (const auto& d : to) {
+            if (d.length != 1) b.push_back(d.name);
+        }
+        return a == b;
+    }
+
+    // Writes an array that is in the copy's order one chunk at a time (the
+    // last two dimensions whole): held values straight from memory, made
+    // ones through a buffer of one chunk.
+    void put_by_chunks(NcFile& nc, const ProductArray& a, const std::vector<NamedLength>& to, int id) {
+        const std::size_t rank = to.size();
+        const std::size_t inner = rank >= 2 ? rank - 2 : 0;
+        std::size_t chunk = 1;
+        std::vector<std::size_t> start(rank, 0), count(rank, 1);
+        for (std::size_t n = inner; n < rank; ++n) {
+            chunk *= to[n].length;
+            count[n] = to[n].length;
+        }
+        if (a.source) buffer_.resize(chunk);
+        for (std::size_t first = 0; first < a.size(); first += chunk) {
+            if (a.source) {
+                a.source(first, std::span<float>(buffer_.data(), chunk));
+                nc.put_vara_float(id, start, count, buffer_.data());
+            } else {
+                nc.put_vara_float(id, start, count, a.values.data() + first);
+            }
+            // The next chunk: the outer dimensions advanced like an odometer.
+            for (std::size_t d = inner; d-- > 0;) {
+                if (++start[d] < to[d].length) break;
+                start[d] = 0;
+            }
+        }
     }
 
     const ProductDescription& p_;
@@ -233,6 +299,7 @@ private:
     std::vector<std::pair<std::string, int>> dimids_;
     std::vector<const ProductArray*> arrays_;
     std::vector<float> buffer_;
+    std::vector<float> made_;  // an array made on demand, when it must be transposed
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cf/cf_writer.h"
+#include "cf/copy_beside.h"
 #include "cf/product_reader.h"
 #include "files/errors.h"
 #include "version.h"
@@ -142,10 +143,7 @@ int run_cfcast(std::span<const std::string> args, std::ostream& out, std::ostrea
 
     std::vector<std::string> command{"cfcast"};
     command.insert(command.end(), args.begin(), args.end());
-    CfOptions options;
-    options.deflate = c.deflate;
-    options.source = std::string("cfcast ") + RADARCAST_VERSION;
-    options.history = history_line(command, std::time(nullptr));
+    const CfOptions options = cf_options_for("cfcast", c.deflate, command);
 
     int status = 0;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written;  // product, copy

@@ -7,6 +7,8 @@
 // holding the grids can fill it without a second read.
 #include <netcdf.h>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,11 +37,23 @@ struct ProductAttribute {
 // as the product stores it is {"x", "y", "level", "time"}, the same field as
 // the analysis reader leaves it {"time", "level", "y", "x"}.  Dimensions of
 // length 1 may be left out.
+// Values made as they are written instead of held (a derived wind computed
+// from the grids that are): fills `out` with the values from position
+// `first` on, in the array's order.
+using ValueSource = std::function<void(std::size_t first, std::span<float> out)>;
+
 struct ProductArray {
     std::string name;  // the product's variable name: "U", "u air", "time", ...
     std::vector<std::string> dims;
     std::span<const float> values;
     std::optional<float> missing_value;  // the product's, when it has one (-999.9 otherwise)
+    // When set, the values come from `source` (`count` of them) and
+    // `values` is not used.  An array already in the copy's order is then
+    // made one chunk at a time, never whole.
+    ValueSource source{};
+    std::size_t count = 0;
+
+    std::size_t size() const { return source ? count : values.size(); }
 };
 
 struct ProductDescription {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "cf/copy_beside.h"
 #include "files/errors.h"
 #include "files/list_file.h"
 #include "grid/grid.h"
@@ -31,7 +32,8 @@ struct ProfileBuffers {
 // in the lists.  Throws ProductError when this analysis cannot be converted
 // and InputError when the run must stop.
 void convert_pair(const std::string& in_field, const std::string& out_field, int inout, long line,
-                  const std::filesystem::path& dir, ProfileBuffers& b, FailureReport& report, std::ostream& out) {
+                  const std::filesystem::path& dir, const CfCopies& cf, ProfileBuffers& b, FailureReport& report,
+                  std::ostream& out) {
     const char* track_name = flight_track_file(inout);
     read_flight_track(dir / track_name, track_name, b.track);
     derive_flight_level(b.track);
@@ -56,6 +58,7 @@ void convert_pair(const std::string& in_field, const std::string& out_field, int
     const ProfileRequest request{h, in_name, inout, b.track, dir / out_name, out_name};
     write_profile_product(request, b.grids, b.work, out);
     report.product_written();
+    if (cf.wanted) write_profile_copy(request, b.work, cf_options_for("legcast", cf.deflate, cf.command), report, out);
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ int run_legcast(const std::filesystem::path& dir, std::string_view argument, std
                 break;
             }
             try {
-                convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, buffers, report, out);
+                convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, settings.cf, buffers, report, out);
             } catch (const ProductError& e) {
                 report.product_failed(e);
             }

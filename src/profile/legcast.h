@@ -2,7 +2,7 @@
 // legcast's run: for each pair of names in the lists `infiles_profile` and
 // `outfiles_profile`, decide the leg from the input name, read its
 // flight-track file, read and list the analysis, and write the profile
-// product.
+// product (and, with --cf, its CF copy beside it).
 #include <filesystem>
 #include <ostream>
 #include <string>

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "cf/copy_beside.h"
 #include "files/errors.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
@@ -180,6 +181,30 @@ void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, 
         nc.put_vara_float(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, work.section[n].data());
     }
     product.close_and_commit();
+}
+
+void write_profile_copy(const ProfileRequest& r, const ProfileWorkspace& work, const CfOptions& options,
+                        FailureReport& report, std::ostream& out) {
+    const Header& h = r.header;
+    const auto ni = static_cast<std::size_t>(h.imax());
+    const float tt = time_value(h);
+    const float heading = h.dy();
+
+    ProductDescription d;
+    d.kind = ProductKind::profile;
+    d.header = h;
+    d.arrays.push_back({"time", {"time"}, std::span<const float>(&tt, 1), std::nullopt});
+    d.arrays.push_back({"height", {"height"}, work.height, std::nullopt});
+    d.arrays.push_back({"heading", {"heading"}, std::span<const float>(&heading, 1), std::nullopt});
+    d.arrays.push_back({"radius", {"radius"}, work.radius, std::nullopt});
+    for (const TrackVariable& t : kTrackVariables) {
+        d.arrays.push_back({t.name, {"radius"}, std::span<const float>((r.track.*t.values).data(), ni), kMissing});
+    }
+    // The section as cut: height fastest.
+    for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
+        d.arrays.push_back({kSectionFields[n].name, {"radius", "height"}, work.section[n], kMissing});
+    }
+    write_copy_beside(d, options, r.output, r.output_name, report, out);
 }
 
 }  // namespace radar

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cf/cf_writer.h"
+#include "files/errors.h"
 #include "grid/grid.h"
 #include "analysis/header.h"
 #include "profile/flight_track.h"
@@ -55,5 +57,12 @@ void profile_axes(const Header& h, std::vector<float>& radius, std::vector<float
 // name) and InputError when the header's flight date does not read.
 void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, ProfileWorkspace& work,
                            std::ostream& out);
+
+// The CF copy of the product write_profile_product has just written from
+// `r` and `work`, beside it (NAME_cf.nc), from the same values in memory: a
+// product of its own, whose failure is reported to `report` and ends
+// nothing else (cf/copy_beside.h).
+void write_profile_copy(const ProfileRequest& r, const ProfileWorkspace& work, const CfOptions& options,
+                        FailureReport& report, std::ostream& out);
 
 }  // namespace radar

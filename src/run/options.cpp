@@ -11,9 +11,21 @@
 
 namespace radar {
 
+namespace {
+
+int deflate_level(const std::string& text) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+        throw UsageError("--deflate takes a level of 0 to 9, not '" + text + "'");
+    }
+    return text[0] - '0';
+}
+
+}  // namespace
+
 ConverterOptions parse_converter_options(const std::vector<std::string>& args, bool takes_argument) {
     ConverterOptions o;
     bool options_done = false;
+    bool deflate_given = false;
     for (std::size_t n = 0; n < args.size(); ++n) {
         const std::string& a = args[n];
         if (!options_done && a == "--") {
@@ -26,6 +38,15 @@ ConverterOptions parse_converter_options(const std::vector<std::string>& args, b
             return o;
         } else if (!options_done && a == "--summary") {
             o.summary = true;
+        } else if (!options_done && a == "--cf") {
+            o.cf = true;
+        } else if (!options_done && a == "--deflate") {
+            if (n + 1 >= args.size()) throw UsageError("option --deflate needs a level");
+            o.deflate = deflate_level(args[++n]);
+            deflate_given = true;
+        } else if (!options_done && a.rfind("--deflate=", 0) == 0) {
+            o.deflate = deflate_level(a.substr(10));
+            deflate_given = true;
         } else if (!options_done && (a == "-C" || (a.rfind("-C", 0) == 0 && a.size() > 2))) {
             if (a.size() > 2) {
                 o.dir = a.substr(2);
@@ -43,6 +64,7 @@ ConverterOptions parse_converter_options(const std::vector<std::string>& args, b
             o.argument = a;
         }
     }
+    if (deflate_given && !o.cf) throw UsageError("--deflate sets the level of the CF copies: it needs --cf");
     return o;
 }
 
@@ -55,6 +77,9 @@ constexpr const char* kConverterOptions =
     "  -C DIR         work in DIR instead of the current directory\n"
     "  --summary      end with a one-line summary on standard error (also given\n"
     "                 when standard error is a terminal)\n"
+    "  --cf           also write a CF-conventions copy of each product beside it\n"
+    "                 (NAME_cf.nc, as cfcast names it), from the grids in memory\n"
+    "  --deflate N    the copies' deflate level, 0 (none) to 9; 1 by default\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "\n"
@@ -84,7 +109,13 @@ int converter_main(const ConverterCommand& command, const std::vector<std::strin
         throw InputError(options.dir.string(), std::string("cannot work in this directory: ") + std::strerror(errno));
     }
     std::ios::sync_with_stdio(false);
-    return run(options.argument.value_or(""), RunSettings{options.summary || ::isatty(2) == 1});
+    RunSettings settings;
+    settings.summary = options.summary || ::isatty(2) == 1;
+    settings.cf.wanted = options.cf;
+    settings.cf.deflate = options.deflate;
+    settings.cf.command.push_back(command.name);
+    settings.cf.command.insert(settings.cf.command.end(), args.begin(), args.end());
+    return run(options.argument.value_or(""), settings);
 }
 
 }  // namespace radar

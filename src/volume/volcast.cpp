@@ -26,7 +26,8 @@ struct VolumeBuffers {
 
 // One pass; `line` is the pair's line number in the lists.
 void convert_pair(const std::string& in_field, const std::string& out_field, long line,
-                  const std::filesystem::path& dir, VolumeBuffers& b, FailureReport& report, std::ostream& out) {
+                  const std::filesystem::path& dir, const CfCopies& cf, VolumeBuffers& b, FailureReport& report,
+                  std::ostream& out) {
     out << "INPUT FILE NAME IS " << in_field << '\n';
     const std::string in_name(trim_trailing_blanks(in_field));
     // ICALLTEST: 0 when the input name has exactly 18 characters, which makes
@@ -43,7 +44,7 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
     // The storm-relative winds (allwind) are computed as the volume product
     // writes them.
     const int include = composite_check(h, dir, out);
-    writenetcdf({h, in_name, include, icalltest, out_field, line, dir}, b.grids, b.work, report, out);
+    writenetcdf({h, in_name, include, icalltest, out_field, line, dir, &cf}, b.grids, b.work, report, out);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
                 break;
             }
             try {
-                convert_pair(*in_field, *out_field, infiles.line_number(), dir, buffers, report, out);
+                convert_pair(*in_field, *out_field, infiles.line_number(), dir, settings.cf, buffers, report, out);
             } catch (const ProductError& e) {
                 // Before any product was begun (the header echo file): the
                 // analysis gets no products.

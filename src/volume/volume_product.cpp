@@ -194,6 +194,7 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     write_field(nc, id[kRw], ni, nj, nk, work.slab, radial);
     product.start_writeback();
     write_field(nc, id[kTw], ni, nj, nk, work.slab, tangential);
+    if (r.complete) r.complete(nc);
     product.close_and_commit();
     return {date, settings.flight_date, units};
 }

@@ -4,6 +4,7 @@
 // latitude and longitude of every column, the composite flag, the header
 // fields and the analysis settings as attributes.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
+#include "nc/nc_file.h"
 #include "product/kit.h"
 
 namespace radar {
@@ -30,6 +32,7 @@ struct VolumeFields {
 // Storage reused from one analysis to the next.
 struct VolumeWorkspace {
     std::vector<float> slab;  // the values of one write, in the file's order
+    // The position grids (x fastest), as the last product holds them.
     std::vector<float> latitude;
     std::vector<float> longitude;
     std::vector<float> xs, ys;   // positions of the derived winds
@@ -46,6 +49,9 @@ struct VolumeRequest {
     std::string output_name;       // the trimmed name from the list, for messages
     std::filesystem::path dir;     // working directory (parameters.txt)
     FailureReport& report;         // warnings about the settings file
+    // When set, called with the product complete and still open, just
+    // before it is closed (what a CF copy takes from its attributes).
+    std::function<void(const NcFile&)> complete = {};
 };
 
 // What the volume product found that the display products use too.

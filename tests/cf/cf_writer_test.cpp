@@ -2,13 +2,16 @@
 // back with the netCDF-C API: every value of the product after the
 // transpose, the attributes that matter to the field's tools, every header
 // and settings attribute under its CF name, the storage, a description in
-// memory in another order, and the failures that leave nothing behind.
+// memory in another order or with arrays made on demand, and the failures
+// that leave nothing behind.
 #include "cf/cf_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -380,6 +383,44 @@ TEST_F(CfCopy, DescriptionInMemoryInAnotherOrderGivesTheSameCopy) {
 
     EXPECT_EQ(ncdump("", from_memory).substr(ncdump("", from_memory).find('\n')),
               ncdump("", from_file).substr(ncdump("", from_file).find('\n')));
+}
+
+// Arrays made on demand give the copy held arrays give: one in the copy's
+// order is asked for a level plane at a time and never whole, one in the
+// product's order is made whole and transposed.
+TEST_F(CfCopy, ArraysMadeOnDemandGiveTheSameCopy) {
+    const auto product_path = volume_product(dir, "vol.nc", 5, 4, 3);
+    const auto from_file = copy_of(product_path);
+    const ProductFile file = read_product(product_path, "vol.nc");
+    ProductDescription made = file.description();
+    const NcReader product(product_path);
+    std::vector<float> u_cf;  // U in the copy's order: level, y, x
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto level = product_level(product, "U", k);
+        u_cf.insert(u_cf.end(), level.begin(), level.end());
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> u_calls, v_calls;  // first, count
+    const auto from = [](const std::vector<float>& values, std::vector<std::pair<std::size_t, std::size_t>>& calls) {
+        return [&values, &calls](std::size_t first, std::span<float> out) {
+            calls.emplace_back(first, out.size());
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+        };
+    };
+    const std::vector<float> v_product = product.floats("V");  // x, y, level, time
+    for (auto& a : made.arrays) {
+        if (a.name == "U") a = {"U", {"level", "y", "x"}, {}, a.missing_value, from(u_cf, u_calls), u_cf.size()};
+        if (a.name == "V") a = {"V", a.dims, {}, a.missing_value, from(v_product, v_calls), v_product.size()};
+    }
+    const auto copy = dir / "made_cf.nc";
+    write_cf_copy(made, options(), copy, "made_cf.nc");
+
+    const auto body = [](const std::filesystem::path& path) {  // the dump after the line naming the file
+        const std::string dump = ncdump("-s -p 9,17", path);
+        return dump.substr(dump.find('\n'));
+    };
+    EXPECT_EQ(body(copy), body(from_file));
+    EXPECT_EQ(u_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 20}, {20, 20}, {40, 20}}));
+    EXPECT_EQ(v_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 60}}));
 }
 
 // ------------------------------------------------------------ failures

@@ -1,13 +1,14 @@
 // What every program does with its command line, as a user meets it: -h and
 // --help, -V and --version, an unknown option (one usage line on standard
-// error, exit status 2); the converters' -C DIR and --summary, and the
-// warning about lists of unequal length.
+// error, exit status 2); the converters' -C DIR, --summary and --cf, and
+// the warning about lists of unequal length.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "small_run.h"
+#include "support/nc_read_back.h"
 #include "support/run_program.h"
 #include "support/workdir.h"
 
@@ -91,6 +92,38 @@ TEST(CommandLines, ConvertersWorkElsewhereAndSumUp) {
     EXPECT_EQ(nowhere.err.rfind("volcast: " + (work / "no-such-dir").string() + ": cannot work in this directory", 0),
               0u)
         << nowhere.err;
+}
+
+// --cf writes a copy beside each product, whose history names the command
+// line; the products are the bytes a run without it writes.
+TEST(CommandLines, ConvertersWriteCfCopiesWithCf) {
+    TempDir without, with, here;
+    prepare_small_run(without);
+    prepare_small_run(with);
+    for (const Program& p : {kPrograms[0], kPrograms[1]}) {
+        SCOPED_TRACE(p.name);
+        const ProgramRun a = run_program(p.path, "-C " + quoted(without.path()), here);
+        const ProgramRun b = run_program(p.path, "--cf --deflate 2 -C " + quoted(with.path()), here);
+        EXPECT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(b.status, 0) << b.err;
+        EXPECT_EQ(b.err, a.err);
+        const std::string product = std::string(p.name) == "volcast" ? "a" : "p";
+        EXPECT_EQ(with.read(product + ".nc"), without.read(product + ".nc"));
+        EXPECT_EQ(with.read("fort.81"), without.read("fort.81"));
+        const std::string dump = ncdump("-s -h", with / (product + "_cf.nc"));
+        EXPECT_NE(dump.find(std::string(": ") + p.name + " --cf --deflate 2 -C " + with.path().string() + "\""),
+                  std::string::npos)
+            << dump;
+        EXPECT_NE(dump.find(":_DeflateLevel = 2 ;"), std::string::npos);
+        EXPECT_NE(run_program(p.path, "--help", here).out.find("--cf"), std::string::npos);
+        const ProgramRun alone = run_program(p.path, "--deflate 2", here);
+        EXPECT_EQ(alone.status, 2);
+        EXPECT_EQ(alone.err.rfind(std::string(p.name) + ": --deflate sets the level of the CF copies: it needs --cf", 0),
+                  0u)
+            << alone.err;
+    }
+    EXPECT_FALSE(without.exists("a_cf.nc"));
+    EXPECT_EQ(here.listing(), "");
 }
 
 }  // namespace
