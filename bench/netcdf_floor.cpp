@@ -89,7 +89,7 @@ void display_file(const std::string& path, std::size_t ni, std::size_t nj, int c
     std::vector<int> ids;
     for (int n = 0; n < count; ++n) {
         int id = 0;
-        const std::string name = "v" + std::to_string(n);
+        const std::string name = std::string("v").append(std::to_string(n));
         check(nc_def_var(ncid, name.c_str(), NC_DOUBLE, 2, dims, &id), "var");
         check(nc_def_var_chunking(ncid, id, NC_CONTIGUOUS, nullptr), "contiguous");
         check(nc_def_var_fill(ncid, id, NC_NOFILL, nullptr), "no fill");

@@ -84,7 +84,7 @@ TEST(Threads, OneCoreGivesTheSameBytes) {
         dir.write("outfiles_profile", "p.nc\n");
         std::string track;
         for (int g = 0; g < 9; ++g) {
-            for (int t = 0; t < 400; ++t) track += " " + std::to_string(g + t * 0.25);
+            for (int t = 0; t < 400; ++t) track.append(" ").append(std::to_string(g + t * 0.25));
             track += "\n";
         }
         dir.write("aziradout", track);
