@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "files/errors.h"
 #include "cf/cfcast.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return radar::run_cfcast(args, std::cout, std::cerr);
+    return radar::guarded_main("cfcast", [&]() -> int {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return radar::run_cfcast(args, std::cout, std::cerr);
+    });
 }

@@ -6,22 +6,13 @@
 
 #include "files/errors.h"
 #include "scripts/jobwright.h"
-#include "version.h"
 
 namespace {
 
 int jobwright_main(const std::vector<std::string>& args) {
-    if (!args.empty() && args[0] == "--help") {
-        std::cout << radar::scripts::jobwright_help();
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--version") {
-        std::cout << "jobwright " RADARCAST_VERSION "\n";
-        return 0;
-    }
     // An empty working directory names the files by their bare names,
     // relative to the current directory, in messages too.
-    return radar::scripts::run_jobwright(std::filesystem::path(), args, std::cerr);
+    return radar::scripts::run_jobwright(std::filesystem::path(), args, std::cout, std::cerr);
 }
 
 }  // namespace

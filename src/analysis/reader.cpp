@@ -102,7 +102,8 @@ AnalysisFile::AnalysisFile(AnalysisFile&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       header_(std::move(other.header_)),
-      block_(std::move(other.block_)) {
+      block_(std::move(other.block_)),
+      guard_(std::move(other.guard_)) {
     other.fd_ = -1;
 }
 
@@ -161,6 +162,7 @@ AnalysisFile readheader(const std::string& name, const std::filesystem::path& di
     file.size_ = static_cast<std::uint64_t>(st.st_size);
     file.device_ = st.st_dev;
     file.inode_ = st.st_ino;
+    file.guard_ = std::make_unique<ReadGuard>(st.st_dev, st.st_ino, name);
 
     const std::string what = record_name(0, 0);
     const std::size_t held = file.read_block(0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kBlockBytes)));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "grid/grid.h"
 #include "analysis/header.h"
+#include "files/atomic_file.h"
 
 namespace radar {
 
@@ -81,6 +83,7 @@ private:
     ino_t inode_ = 0;
     Header header_;
     std::vector<unsigned char> block_;  // the bytes being framed and decoded
+    std::unique_ptr<ReadGuard> guard_;  // no product replaces the file while it is read
 };
 
 // `readheader` ("read header"): opens the analysis file `name` (the trimmed

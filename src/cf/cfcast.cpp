@@ -1,5 +1,7 @@
 #include "cf/cfcast.h"
 
+#include "cli/cli.h"
+
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -36,10 +38,6 @@ struct Command {
     bool version = false;
 };
 
-struct UsageError {
-    std::string what;
-};
-
 std::optional<int> deflate_level(const std::string& text) {
     if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
     return text[0] - '0';
@@ -51,7 +49,7 @@ Command parse(std::span<const std::string> args) {
     for (std::size_t n = 0; n < args.size(); ++n) {
         const std::string& a = args[n];
         const auto value = [&](const char* option) -> const std::string& {
-            if (n + 1 >= args.size()) throw UsageError{std::string(option) + " needs a value"};
+            if (n + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value");
             return args[++n];
         };
         if (!options || a.empty() || a[0] != '-') {
@@ -65,19 +63,19 @@ Command parse(std::span<const std::string> args) {
         } else if (a == "--deflate" || a.rfind("--deflate=", 0) == 0) {
             const std::string text = a == "--deflate" ? value("--deflate") : a.substr(10);
             const auto level = deflate_level(text);
-            if (!level) throw UsageError{"--deflate takes 0 to 9, not '" + text + "'"};
+            if (!level) throw UsageError("--deflate takes 0 to 9, not '" + text + "'");
             c.deflate = *level;
         } else if (a == "-o") {
-            if (c.output) throw UsageError{"-o given twice"};
+            if (c.output) throw UsageError("-o given twice");
             c.output = value("-o");
         } else {
-            throw UsageError{"unknown option '" + a + "'"};
+            throw UsageError("unknown option '" + a + "'");
         }
     }
     if (c.help || c.version) return c;
-    if (c.products.empty()) throw UsageError{"no product named"};
+    if (c.products.empty()) throw UsageError("no product named");
     if (c.output && c.products.size() > 1 && !std::filesystem::is_directory(*c.output)) {
-        throw UsageError{"-o names one copy, or a directory for several"};
+        throw UsageError("-o names one copy, or a directory for several");
     }
     return c;
 }
@@ -130,8 +128,8 @@ int run_cfcast(std::span<const std::string> args, std::ostream& out, std::ostrea
     try {
         c = parse(args);
     } catch (const UsageError& e) {
-        err << "cfcast: " << e.what << "; " << kUsage << '\n';
-        return 2;
+        err << usage_error("cfcast", e.what(), kUsage) << '\n';
+        return kUsageStatus;
     }
     if (c.help) {
         out << kUsage << '\n' << kHelp;

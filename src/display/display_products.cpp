@@ -24,10 +24,6 @@ constexpr float kKnotsPerMs = 1.94384f;
 // A value stored in place of the valid time in one diagnostic line.
 constexpr float kPlaceholderTime = 1507204864.0f;
 
-// The larger of a column's maximum so far and a level's value.  A NaN takes
-// no part while the column holds a number, wherever it stands.
-float larger(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
-
 std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
 
 struct DisplayGrid {
@@ -136,7 +132,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
                 const float* level = dbz + ni * (j + nj * k);
                 for (std::size_t i = 0; i < ni; ++i) {
                     const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                    m[i] = k == 0 ? value : larger(static_cast<float>(m[i]), value);
+                    m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
                 }
             }
             for (std::size_t i = 0; i < ni; ++i) {
@@ -169,6 +165,14 @@ std::vector<WindLevel> wind_levels(const GridCoordinates& c, const std::string& 
         char digits[8];
         std::snprintf(digits, sizeof digits, "%05ld", h);
         const std::string height = format_i(h, 6);
+        // Two levels at the same height would give two variables one name.
+        for (const WindLevel& lower : levels) {
+            if (lower.u_name == std::string("u_") + digits) {
+                throw ProductError(product, "levels " + std::to_string(lower.level) + " and " + std::to_string(level) +
+                                                " of the analysis both lie at " + std::to_string(h) +
+                                                " m: their variables would have the same name " + lower.u_name);
+            }
+        }
         levels.push_back({level, std::string("u_") + digits, std::string("v_") + digits,
                           "east-west wind component at " + height + " meters",
                           "north-south wind component at " + height + " meters"});
@@ -256,6 +260,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         });
         nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk.data());
         write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk.data());
+        if (n % 4 == 3) product.start_writeback();
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
     product.close_and_commit();
@@ -273,6 +278,8 @@ std::string wind_file_name(const std::string& output_field) {
 
 int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 
+float column_maximum(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
+
 void write_display_products(const DisplayInput& r, FailureReport& report, std::ostream& out) {
     const Header& h = r.header;
     const ValidTime vt = valid_time(r.output_field, r.flight_date, r.date_from_settings);
@@ -284,11 +291,13 @@ void write_display_products(const DisplayInput& r, FailureReport& report, std::o
     }
     try {
         write_maxdbz_file(r, lons, rows, vt, out);
+        report.product_written();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }
     try {
         write_wind_file(r, lons, rows, vt, out);
+        report.product_written();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }

@@ -38,6 +38,11 @@ std::string wind_file_name(const std::string& output_field);
 // The highest wind level written: min(KMAX, 37).
 int last_wind_level(int kmax);
 
+// One step of a column's maximum: the larger of the maximum so far and the
+// next level's value.  A NaN takes no part while the column holds a number,
+// wherever it stands; a column of NaN gives NaN.
+float column_maximum(float so_far, float value);
+
 // Writes both files, each atomically, with their diagnostic lines.  Each is
 // a product of its own: a file that cannot be written is abandoned and
 // reported, and the other is still tried.  A bad hour or minute in the

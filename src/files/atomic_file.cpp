@@ -1,11 +1,17 @@
 #include "files/atomic_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "files/errors.h"
 
@@ -13,27 +19,172 @@ namespace radar {
 
 namespace {
 
-mode_t default_file_mode() {
+std::string why(int error) { return std::strerror(error); }
+
+// The process's umask, read without changing it where the kernel shows it:
+// umask() can only be read by setting it, which would briefly give files that
+// other threads create meanwhile no mask at all.
+mode_t current_umask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    return mask;
+}
+
+mode_t default_file_mode() { return static_cast<mode_t>(0666 & ~current_umask()); }
+
+// ------------------------------------------------------- hidden temporaries
+// The names of the hidden temporaries that exist now, for the signal
+// handler: fixed storage, a slot's name written before it is marked in use.
+
+constexpr std::size_t kSlots = 64;
+constexpr std::size_t kPathBytes = 4096;
+std::array<std::array<char, kPathBytes>, kSlots> temp_names{};
+std::array<std::atomic<bool>, kSlots> temp_in_use{};
+std::array<struct sigaction, NSIG> previous{};
+
+extern "C" void remove_temporaries_and_end(int sig) {
+    for (std::size_t n = 0; n < kSlots; ++n) {
+        if (temp_in_use[n].load()) ::unlink(temp_names[n].data());
+    }
+    ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+    ::raise(sig);
+}
+
+void install_handlers() {
+    static const bool installed = [] {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction old {};
+            ::sigaction(sig, nullptr, &old);
+            if (old.sa_handler == SIG_IGN) continue;  // ignored (nohup): stays ignored
+            struct sigaction mine {};
+            mine.sa_handler = remove_temporaries_and_end;
+            sigemptyset(&mine.sa_mask);
+            mine.sa_flags = 0;
+            ::sigaction(sig, &mine, &previous[static_cast<std::size_t>(sig)]);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+// Registers a hidden temporary; returns its slot, or kSlots when all are
+// taken (the temporary then only misses the cleanup on a signal).
+std::size_t register_temporary(const std::string& path) {
+    install_handlers();
+    if (path.size() >= kPathBytes) return kSlots;
+    for (std::size_t n = 0; n < kSlots; ++n) {
+        if (temp_in_use[n].load()) continue;
+        std::memcpy(temp_names[n].data(), path.c_str(), path.size() + 1);
+        temp_in_use[n].store(true);
+        return n;
+    }
+    return kSlots;
+}
+
+void unregister_temporary(const std::string& path) {
+    for (std::size_t n = 0; n < kSlots; ++n) {
+        if (temp_in_use[n].load() && path == temp_names[n].data()) temp_in_use[n].store(false);
+    }
+}
+
+// A hidden name beside `target` that does not exist yet: ".NAME.tmp.XXXXXX".
+std::string hidden_pattern(const std::filesystem::path& target) {
+    const std::filesystem::path dir = target.parent_path();
+    return (dir.empty() ? std::string() : dir.string() + "/") + "." + target.filename().string() + ".tmp.XXXXXX";
+}
+
+// ------------------------------------------------------------ files read
+
+struct Reading {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+    bool in_use;
+};
+std::vector<Reading>& readings() {
+    static std::vector<Reading> all;
+    return all;
+}
+
+// The final name behind symbolic links (a link to a link is followed to its
+// end; a relative link counts from its own directory).
+std::filesystem::path through_links(const std::filesystem::path& path, const std::string& name) {
+    std::filesystem::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(p, ec);
+        if (ec || !std::filesystem::is_symlink(status)) return p;
+        const std::filesystem::path link = std::filesystem::read_symlink(p, ec);
+        if (ec) throw ProductError(name, "cannot follow the link: " + ec.message());
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    throw ProductError(name, "too many levels of symbolic links");
+}
+
+void sync_directory(const std::filesystem::path& target) {
+    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // some filesystems cannot sync a directory; the rename stands
+    ::close(fd);
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name)
-    : final_(std::move(final_path)), name_(name.empty() ? final_.string() : std::move(name)) {
-    std::filesystem::path dir = final_.parent_path();
-    std::string pattern =
-        (dir.empty() ? std::string() : dir.string() + "/") + "." + final_.filename().string() + ".tmp.XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        throw ProductError(name_, std::string("cannot create: ") + std::strerror(errno));
+ReadGuard::ReadGuard(dev_t device, ino_t inode, std::string name) {
+    auto& all = readings();
+    for (slot_ = 0; slot_ < all.size() && all[slot_].in_use; ++slot_) {
     }
+    if (slot_ == all.size()) all.push_back({});
+    all[slot_] = {device, inode, std::move(name), true};
+}
+
+ReadGuard::~ReadGuard() { readings()[slot_].in_use = false; }
+
+AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name, Access access)
+    : name_(name.empty() ? final_path.string() : std::move(name)) {
+    target_ = through_links(final_path, name_);
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        for (const Reading& r : readings()) {
+            if (r.in_use && r.device == st.st_dev && r.inode == st.st_ino) {
+                throw ProductError(name_, "is the file being read (" + r.name + "); refused");
+            }
+        }
+    }
+    const mode_t mode = default_file_mode();
+    const std::filesystem::path dir = target_.parent_path().empty() ? "." : target_.parent_path();
+    if (access == Access::any) {
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd_ >= 0) {
+            temp_ = "/proc/self/fd/" + std::to_string(fd_);
+            open_ = true;
+            return;
+        }
+        // Not every filesystem has unnamed files: a hidden temporary then.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            throw ProductError(name_, "cannot create: " + why(errno));
+        }
+    }
+    std::string pattern = hidden_pattern(target_);
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw ProductError(name_, "cannot create: " + why(errno));
     // mkstemp makes the file private; the product gets the usual permissions.
-    ::fchmod(fd, default_file_mode());
-    ::close(fd);
+    ::fchmod(fd, mode);
+    fd_ = fd;  // kept for flushing: the writer opens the file by its name
     temp_ = pattern;
+    register_temporary(pattern);
+    named_ = true;
     open_ = true;
 }
 
@@ -41,17 +192,63 @@ AtomicFile::~AtomicFile() { abandon(); }
 
 void AtomicFile::commit() {
     if (!open_) return;
-    if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
-        const int saved = errno;
+    const auto fail = [&](const std::string& what, int error) {
         abandon();
-        throw ProductError(name_, std::string("cannot rename into place: ") + std::strerror(saved));
+        throw ProductError(name_, what + ": " + why(error));
+    };
+    if (named_) {
+        if (::fsync(fd_) != 0) fail("cannot flush to disk", errno);
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot rename into place", errno);
+        unregister_temporary(temp_.string());
+        named_ = false;
+        ::close(fd_);
+        fd_ = -1;
+    } else {
+        if (::fsync(fd_) != 0) fail("cannot flush to disk", errno);
+        // Linked in under the final name when there is none yet; otherwise
+        // under a hidden name renamed over the existing file in one step.
+        if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST) fail("cannot give the file its name", errno);
+            std::mt19937_64 random(std::random_device{}());
+            std::string hidden;
+            for (int attempt = 0;; ++attempt) {
+                hidden = hidden_pattern(target_);
+                hidden.resize(hidden.size() - 6);
+                hidden += std::to_string(random() % 1000000);
+                if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+                if (errno != EEXIST || attempt > 100) fail("cannot give the file its name", errno);
+            }
+            register_temporary(hidden);
+            if (std::rename(hidden.c_str(), target_.c_str()) != 0) {
+                const int error = errno;
+                ::unlink(hidden.c_str());
+                unregister_temporary(hidden);
+                fail("cannot rename into place", error);
+            }
+            unregister_temporary(hidden);
+        }
+        ::close(fd_);
+        fd_ = -1;
     }
     open_ = false;
+    sync_directory(target_);
+}
+
+void AtomicFile::start_writeback() {
+    if (open_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void AtomicFile::abandon() {
     if (!open_) return;
-    std::remove(temp_.c_str());
+    if (named_) {
+        std::remove(temp_.c_str());
+        unregister_temporary(temp_.string());
+        named_ = false;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     open_ = false;
 }
 

@@ -1,8 +1,23 @@
 #pragma once
-// An output created under a temporary name in its destination directory and
-// renamed onto its final name only when complete.  Until commit() the final
-// name is untouched: an existing file there is replaced only by a complete
-// new one, and an abandoned output leaves nothing behind.
+// An output made complete before anything can see it under its final name.
+//
+// Where the filesystem allows it the file is created without any name (Linux
+// O_TMPFILE) and reached by the writer through /proc/self/fd; only a
+// complete file is then linked in, so that even a kill -9 leaves nothing
+// behind.  Writers that cannot work on such a file (the netCDF-4 library
+// opens its files by name and refuses that path) get a hidden temporary
+// ".NAME.tmp.XXXXXX" beside the final name instead, removed when the output
+// is abandoned and when the program is ended by SIGTERM, SIGINT or SIGHUP
+// (only a kill -9 can leave it).
+//
+// On commit the file is flushed to disk, takes the final name in one step
+// (an existing file there is replaced only by a complete new one), and the
+// directory is flushed, so that a machine crash cannot leave an empty file
+// under the final name.  A final name that is a symbolic link is written
+// through: the link's target is replaced, the link stays.  A final name that
+// is an input being read (the same file, by device and inode) is refused.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -10,30 +25,55 @@ namespace radar {
 
 class AtomicFile {
 public:
-    // Reserves a fresh temporary file beside `final_path`.  Throws
-    // ProductError naming the output (`name`, the final path by default)
-    // when the directory cannot hold it.
-    explicit AtomicFile(std::filesystem::path final_path, std::string name = {});
-    ~AtomicFile();  // removes the temporary unless committed
+    enum class Access {
+        any,    // by descriptor or by name: unnamed where possible
+        named,  // the writer needs a real name (a hidden temporary)
+    };
+
+    // Reserves the file for `final_path`.  Throws ProductError naming the
+    // output (`name`, the final path by default) when it cannot be made, or
+    // when the final name is an input being read.
+    explicit AtomicFile(std::filesystem::path final_path, std::string name = {}, Access access = Access::any);
+    ~AtomicFile();  // abandons the file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // Where the writer opens the file (by name; it may truncate it).
     const std::filesystem::path& temp_path() const { return temp_; }
-    const std::filesystem::path& final_path() const { return final_; }
+    // The name it gets: the final name, or the target of the link there.
+    const std::filesystem::path& final_path() const { return target_; }
 
-    // Renames the temporary onto the final name (throws ProductError).
+    // Starts writing what the file holds so far to disk, without waiting,
+    // so that the flush of the commit has less left to do.
+    void start_writeback();
+    // Flushes the file and gives it its final name (throws ProductError).
     void commit();
-    // Removes the temporary now; the final name stays as it was.
+    // Removes the file now; the final name stays as it was.
     void abandon();
 
 private:
-    std::filesystem::path final_;
+    std::filesystem::path target_;
     std::string name_;
     std::filesystem::path temp_;
+    int fd_ = -1;          // the unnamed file while it has no name, or the named one opened for flushing
+    bool named_ = false;   // a hidden temporary exists under temp_
     bool open_ = false;
 };
 
 // Writes `text` to `path` atomically (a text product: a script, a listing).
 void write_file_atomically(const std::filesystem::path& path, const std::string& text);
+
+// Files being read that no output may replace, registered for as long as the
+// guard lives (an analysis, from opening to closing).
+class ReadGuard {
+public:
+    ReadGuard(dev_t device, ino_t inode, std::string name);
+    ~ReadGuard();
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+    std::size_t slot_;
+};
 
 }  // namespace radar

@@ -2,14 +2,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
 
+#include "text/lines.h"
+
 namespace radar {
 
 std::string error_line(const std::string& prog, const FileError& e) {
-    return prog + ": " + e.file() + ": " + e.what();
+    // Names and values from files may hold control bytes: shown, never sent
+    // raw to a terminal.
+    return prog + ": " + visible(e.file()) + ": " + visible(e.what());
 }
 
 void check_written(std::ostream& out, const std::string& name) {
@@ -38,6 +43,17 @@ void FailureReport::report(const FileError& e) {
 void FailureReport::product_failed(const ProductError& e) {
     ++products_failed_;
     report(e);
+}
+
+std::string FailureReport::summary(double seconds) const {
+    const auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    return prog_ + ": " + count(analyses_read_, "analysis", "analyses") + " read, " +
+           count(products_written_, "product", "products") + " written, " +
+           count(products_failed_, "product", "products") + " failed, " + time;
 }
 
 int FailureReport::stopped(const FileError& e) {

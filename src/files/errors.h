@@ -75,6 +75,14 @@ public:
     int status() const { return failed_ ? 1 : 0; }
     int products_failed() const { return products_failed_; }
 
+    // What the run did, for its summary.
+    void analysis_read() { ++analyses_read_; }
+    void product_written() { ++products_written_; }
+    int analyses_read() const { return analyses_read_; }
+    int products_written() const { return products_written_; }
+    // "prog: N analyses read, N products written, N products failed, S s".
+    std::string summary(double seconds) const;
+
 private:
     void report(const FileError& e);
     std::string prog_;
@@ -82,6 +90,8 @@ private:
     std::ostream& err_;
     bool failed_ = false;
     int products_failed_ = 0;
+    int analyses_read_ = 0;
+    int products_written_ = 0;
 };
 
 // What every main() returns: runs `body` (the program's work, giving its exit

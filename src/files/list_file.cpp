@@ -6,6 +6,7 @@
 
 #include "files/errors.h"
 #include "text/fields.h"
+#include "text/lines.h"
 
 namespace radar {
 
@@ -25,11 +26,18 @@ ListFile::ListFile(std::filesystem::path path) : path_(std::move(path)) {
 
 std::optional<std::string> ListFile::next_line() {
     std::string line;
-    if (!std::getline(in_, line)) {
+    const LineStatus status = read_line(in_, line);
+    if (status == LineStatus::end) {
         if (in_.bad()) throw InputError(path_.string(), "read error");
         return std::nullopt;
     }
     ++line_number_;
+    const std::string where = "line " + std::to_string(line_number_);
+    if (status == LineStatus::too_long) {
+        throw InputError(path_.string(), where + ": longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
+    // A NUL would cut the name where the system opens it.
+    if (line.find('\0') != std::string::npos) throw InputError(path_.string(), where + ": holds a NUL byte");
     return line;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// A netCDF product written atomically: created under a temporary name beside
-// its final name, renamed into place only after a successful close.  When
+// A netCDF product written atomically (files/atomic_file.h): complete before
+// it takes its final name, after a successful close.  The netCDF-4 library
+// opens its files by name and cannot write an unnamed one, so those get a
+// hidden temporary beside the final name; classic files are unnamed until
+// complete.  When
 // anything fails before that, the temporary is removed and an existing file
 // of the final name stays as it was.
 #include <filesystem>
@@ -15,10 +18,14 @@ class NcProduct {
 public:
     // `path` is where the product goes; `name` is how messages call it.
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, std::size_t chunk_hint = 0)
-        : output_(path, name), file_(output_.temp_path(), mode, name, chunk_hint) {}
+        : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
+          file_(output_.temp_path(), mode, name, chunk_hint) {}
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
+
+    // Starts writing to disk what the library has written so far.
+    void start_writeback() { output_.start_writeback(); }
 
     // Closes the file and moves it onto its final name; returns the close status.
     int close_and_commit() {

@@ -8,6 +8,7 @@
 
 #include "files/errors.h"
 #include "grid/grid.h"
+#include "text/lines.h"
 #include "text/list_directed.h"
 
 namespace radar {
@@ -44,6 +45,14 @@ void read_flight_track(const std::filesystem::path& path, const std::string& nam
             case ReadStatus::bad_value:
                 throw InputError(name, "line " + std::to_string(reader.line_number()) + ", " + group_text(n) + ": '" +
                                            reader.bad_token() + "' is not a number");
+            case ReadStatus::null_value:
+                // Read as a separator, it would shift every later value
+                // into the wrong group.
+                throw InputError(name, "line " + std::to_string(reader.line_number()) + ", " + group_text(n) +
+                                           ": an empty value (a comma with no number before it)");
+            case ReadStatus::line_too_long:
+                throw InputError(name, "line " + std::to_string(reader.line_number()) + ": longer than " +
+                                           std::to_string(kMaxLineBytes) + " bytes");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "profile/legcast.h"
 
+#include <chrono>
 #include <string>
 
 #include "files/errors.h"
@@ -30,7 +31,7 @@ struct ProfileBuffers {
 // in the lists.  Throws ProductError when this analysis cannot be converted
 // and InputError when the run must stop.
 void convert_pair(const std::string& in_field, const std::string& out_field, int inout, long line,
-                  const std::filesystem::path& dir, ProfileBuffers& b, std::ostream& out) {
+                  const std::filesystem::path& dir, ProfileBuffers& b, FailureReport& report, std::ostream& out) {
     const char* track_name = flight_track_file(inout);
     read_flight_track(dir / track_name, track_name, b.track);
     derive_flight_level(b.track);
@@ -51,8 +52,10 @@ void convert_pair(const std::string& in_field, const std::string& out_field, int
     check_profile_limits(h, inout, in_name);
 
     ldpln(a.file, b.grids, h.imax(), h.jmax(), h.kmax(), a.iuv, kLegcastReader, out);
+    report.analysis_read();
     const ProfileRequest request{h, in_name, inout, b.track, dir / out_name, out_name};
     write_profile_product(request, b.grids, b.work, out);
+    report.product_written();
 }
 
 }  // namespace
@@ -73,7 +76,20 @@ std::string leg_line(std::string_view input_field, int inout) {
 const char* flight_track_file(int inout) { return inout == kInbound ? "aziradin" : "aziradout"; }
 
 int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err) {
+    return run_legcast(dir, argument, out, err, RunSettings{});
+}
+
+int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err,
+                const RunSettings& settings) {
+    const auto start = std::chrono::steady_clock::now();
     FailureReport report("legcast", out, err);
+    const auto finish = [&](int status) {
+        if (settings.summary) {
+            err << report.summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                << '\n';
+        }
+        return status;
+    };
     try {
         diag(out, "INOUT = ", inout_from_argument(argument));
         ListFile infiles(dir / "infiles_profile");
@@ -85,9 +101,12 @@ int run_legcast(const std::filesystem::path& dir, std::string_view argument, std
             const int inout = inout_from_name(*in_field);
             out << leg_line(*in_field, inout) << '\n';
             const auto out_field = outfiles.next_field(kNameField);
-            if (!out_field) break;
+            if (!out_field) {
+                report.warn(unconverted_warning(*in_field, infiles, outfiles));
+                break;
+            }
             try {
-                convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, buffers, out);
+                convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, buffers, report, out);
             } catch (const ProductError& e) {
                 report.product_failed(e);
             }
@@ -95,11 +114,11 @@ int run_legcast(const std::filesystem::path& dir, std::string_view argument, std
         }
         check_written(out, "standard output");
     } catch (const InputError& e) {
-        return report.stopped(e);
+        return finish(report.stopped(e));
     } catch (const OutputError& e) {
-        return report.stopped(e);
+        return finish(report.stopped(e));
     }
-    return report.status();
+    return finish(report.status());
 }
 
 }  // namespace radar

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/options.h"
+
 namespace radar {
 
 // INOUT, the leg of a profile analysis and the grid row cut out of it.
@@ -35,5 +37,7 @@ const char* flight_track_file(int inout);
 // list, 1 when an input stopped the run or an analysis could not be
 // converted.
 int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err);
+int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err,
+                const RunSettings& settings);
 
 }  // namespace radar

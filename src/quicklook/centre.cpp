@@ -1,5 +1,6 @@
 #include "quicklook/centre.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -143,6 +144,100 @@ double circulation(const KmWind& w, const Circle& c, double cx, double cy) {
     return std::fabs(sum) > 0.5 * speed ? std::fabs(sum) : nan;
 }
 
+// The centre of the ring of strongest wind seen from (cx, cy): along rays
+// every 5 degrees, the radius of the strongest wind, then the circle through
+// those points (least squares).  A ray counts when its strongest wind lies
+// between the ends of its search with data all about it, and within a
+// quarter of the median radius of the rays.  The wind speed, unlike the
+// turning, peaks on the same ring about the centre whatever the storm's
+// motion and however much stronger one side is.  False when fewer than half
+// the rays count.
+constexpr int kRays = 72;
+constexpr double kRayStepKm = 0.25, kRayFromKm = 2.0, kRayToKm = 90.0;
+constexpr double kRayClearKm = 2.0;  // data needed on either side of a ray's maximum
+
+bool ring_centre(const GeoGrid& g, const Field& u, const Field& v, LatLon ref, double cx, double cy, double& fx,
+                 double& fy, double& radius) {
+    const int samples = static_cast<int>(std::lround((kRayToKm - kRayFromKm) / kRayStepKm)) + 1;
+    const int clear = static_cast<int>(std::lround(kRayClearKm / kRayStepKm));
+    std::vector<double> speed(static_cast<std::size_t>(samples));
+    std::vector<double> px, py, pr;
+    for (int ray = 0; ray < kRays; ++ray) {
+        const double t = 2.0 * kPi * ray / kRays, ct = std::cos(t), st = std::sin(t);
+        int best = -1;
+        for (int n = 0; n < samples; ++n) {
+            const double s = kRayFromKm + n * kRayStepKm;
+            float a = 0, b = 0;
+            const bool present = wind_at(g, u, v, offset_km(ref, cx + s * ct, cy + s * st), a, b);
+            speed[static_cast<std::size_t>(n)] =
+                present ? std::hypot(static_cast<double>(a), static_cast<double>(b)) : -1.0;
+            if (present && (best < 0 || speed[static_cast<std::size_t>(n)] > speed[static_cast<std::size_t>(best)])) {
+                best = n;
+            }
+        }
+        if (best < clear || best >= samples - clear) continue;
+        bool all_round = true;
+        for (int n = best - clear; n <= best + clear && all_round; ++n) all_round = speed[static_cast<std::size_t>(n)] >= 0.0;
+        if (!all_round) continue;
+        // The peak between the samples: the vertex of the parabola through three.
+        const double a = speed[static_cast<std::size_t>(best - 1)], b = speed[static_cast<std::size_t>(best)],
+                     c = speed[static_cast<std::size_t>(best + 1)];
+        const double curve = a - 2.0 * b + c;
+        const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+        const double s = kRayFromKm + (best + shift) * kRayStepKm;
+        px.push_back(cx + s * ct);
+        py.push_back(cy + s * st);
+        pr.push_back(s);
+    }
+    if (2 * static_cast<int>(pr.size()) < kRays) return false;
+    std::vector<double> sorted = pr;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    // x² + y² + D·x + E·y + F = 0 in the least-squares sense, about the
+    // mean of the points for a well-conditioned system.
+    double mx = 0, my = 0;
+    int kept = 0;
+    for (std::size_t n = 0; n < pr.size(); ++n) {
+        if (std::fabs(pr[n] - median) > 0.25 * median) continue;
+        mx += px[n];
+        my += py[n];
+        ++kept;
+    }
+    if (2 * kept < kRays) return false;
+    mx /= kept;
+    my /= kept;
+    double m[3][4] = {};
+    for (std::size_t n = 0; n < pr.size(); ++n) {
+        if (std::fabs(pr[n] - median) > 0.25 * median) continue;
+        const double x = px[n] - mx, y = py[n] - my;
+        const double row[3] = {x, y, 1.0}, rhs = -(x * x + y * y);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * rhs;
+        }
+    }
+    for (int col = 0; col < 3; ++col) {  // Gauss-Jordan with partial pivoting
+        int pivot = col;
+        for (int r = col + 1; r < 3; ++r) {
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col])) pivot = r;
+        }
+        if (!(std::fabs(m[pivot][col]) > 1e-9)) return false;
+        for (int j = 0; j < 4; ++j) std::swap(m[col][j], m[pivot][j]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == col) continue;
+            const double f = m[r][col] / m[col][col];
+            for (int j = col; j < 4; ++j) m[r][j] -= f * m[col][j];
+        }
+    }
+    const double d = m[0][3] / m[0][0], e = m[1][3] / m[1][1], f = m[2][3] / m[2][2];
+    const double r2 = 0.25 * (d * d + e * e) - f;
+    if (!(r2 > 0.0)) return false;
+    fx = mx - 0.5 * d;
+    fy = my - 0.5 * e;
+    radius = std::sqrt(r2);
+    return true;
+}
+
 }  // namespace
 
 std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const Field& v) {
@@ -177,7 +272,22 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
     search(cx - 5.0, cx + 5.0, cy - 5.0, cy + 5.0, 1.0);
     const double fx = bx, fy = by;
     search(fx - 1.0, fx + 1.0, fy - 1.0, fy + 1.0, 0.25);
-    return offset_km(ref, bx, by);
+
+    // The ring of strongest wind about it, followed until it stays put.
+    double x = bx, y = by, radius = 0.0;
+    bool ringed = false;
+    for (int round = 0; round < 6; ++round) {
+        double nx = 0, ny = 0;
+        if (!ring_centre(g, u, v, ref, x, y, nx, ny, radius)) break;
+        const double moved = std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        ringed = true;
+        if (moved < 0.05) break;
+    }
+    // A ring far from where the wind turns is not the storm's.
+    if (!ringed || std::hypot(x - bx, y - by) > 0.5 * radius) return offset_km(ref, bx, by);
+    return offset_km(ref, x, y);
 }
 
 }  // namespace radar::quicklook

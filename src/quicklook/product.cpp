@@ -215,11 +215,11 @@ PlanData volume_plan(const NcFile& nc, const ProductInfo& info, Picture picture,
     } else if (picture == Picture::tangential) {
         p.shade = volume_level(nc, info, "TANGENTIAL_WIND", s, k);
         p.scale = tangential_wind_scale();
-        p.what = "Tangential wind (storm-relative)";
+        p.what = "Tangential wind about the storm centre (counter-clockwise positive)";
     } else {
         p.shade = volume_level(nc, info, "RADIAL_WIND", s, k);
         p.scale = radial_wind_scale();
-        p.what = "Radial wind (storm-relative, outward positive)";
+        p.what = "Radial wind about the storm centre (outward positive)";
     }
     return p;
 }

@@ -3,6 +3,7 @@
 #include "files/atomic_file.h"
 #include "files/errors.h"
 #include "text/diag.h"
+#include "text/fields.h"
 #include "text/fortran_format.h"
 
 namespace radar {
@@ -37,6 +38,21 @@ std::vector<std::string> header_listing(const Header& h, bool for_echo_file) {
     exps(15, 20, 13, 5);
     exps(21, 24, 14, 6);
     return lines;
+}
+
+FileError unconverted_warning(const std::string& first, ListFile& inputs, const ListFile& outputs) {
+    std::string names(trim_trailing_blanks(first));
+    int count = 1;
+    while (const auto line = inputs.next_field(80)) {
+        const std::string name(trim_trailing_blanks(*line));
+        if (name.empty()) continue;
+        names += ", " + name;
+        ++count;
+    }
+    const std::string list = outputs.path().filename().string();
+    const std::string inputs_name = inputs.path().filename().string();
+    return FileError(list, "ends before " + inputs_name + ": " + std::to_string(count) +
+                               (count == 1 ? " analysis" : " analyses") + " not converted: " + names);
 }
 
 ListedAnalysis open_and_list(const std::string& name, const std::filesystem::path& dir, std::ostream& out) {

@@ -11,6 +11,8 @@
 
 #include "analysis/header.h"
 #include "analysis/reader.h"
+#include "files/errors.h"
+#include "files/list_file.h"
 
 namespace radar {
 
@@ -31,6 +33,11 @@ struct ListedAnalysis {
     AnalysisFile file;
     int iuv;  // IUV, the plane encoding: 0 WIND, 1 RUV
 };
+
+// When the output list `outputs` ends before the input list: the names of
+// the analyses left unconverted (`first`, the input name just read, and the
+// rest of `inputs`), as the warning that says so.
+FileError unconverted_warning(const std::string& first, ListFile& inputs, const ListFile& outputs);
 
 // Opens the analysis `name` (in `dir`), checks its keyword and prints
 // "IUV = ", clamps KOUNT, and writes the listing to `out` and atomically to

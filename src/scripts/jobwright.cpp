@@ -5,6 +5,10 @@
 #include "files/list_file.h"
 #include "scripts/script_words.h"
 
+#include <optional>
+
+#include "cli/cli.h"
+
 namespace radar::scripts {
 
 namespace {
@@ -70,29 +74,64 @@ std::vector<Job> read_jobs(const std::filesystem::path& workdir) {
     return jobs;
 }
 
-std::string jobwright_usage() { return "usage: jobwright DIR"; }
+std::string jobwright_usage() { return "usage: jobwright [-h] [-V] [--] DIR"; }
 
 std::string jobwright_help() {
     return jobwright_usage() +
-           "\n"
+           "\n\n"
            "Writes the shell script tarscript in the current directory: for each archive\n"
-           "listed in listanalysis.tars (with its base name from the same line of\n"
-           "infilelist) it unpacks the job, waits for the analysis output, runs\n"
-           "DIRvolcast and DIRlegcast, removes the job's files and compresses the results.\n"
-           "DIR is written directly in front of the program names (e.g. /opt/radar/bin/).\n"
-           "  --help     show this text\n"
-           "  --version  show the version\n";
+           "NAME listed in listanalysis.tars (with the base name BASE of its analysis\n"
+           "output from the same line of infilelist) it unpacks the job from NAME.tar,\n"
+           "waits until BASE_xy_rel.w.gz is there, runs DIRvolcast and DIRlegcast,\n"
+           "removes the job's files and compresses the analyses and the products.\n"
+           "DIR is written directly in front of the program names, so it ends in '/'\n"
+           "(/opt/radar/bin/ gives /opt/radar/bin/volcast).  Names and DIR may hold only\n"
+           "letters, digits, '.', '_', '+' and '-' (DIR also '/'): the script is shell\n"
+           "code.  Give -- before a DIR that begins with '-'.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this text\n"
+           "  -V, --version  show the version\n"
+           "\n"
+           "Exit status: 0 the script is written; 1 a list or DIR was refused or the\n"
+           "script could not be written (one line on standard error, no script); 2 for\n"
+           "a command line that cannot be taken.\n";
 }
 
-int run_jobwright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& err) {
-    if (args.empty()) {
-        err << jobwright_usage() << '\n';
-        return 2;
+int run_jobwright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+    std::optional<std::string> dir_arg;
+    bool options_done = false;
+    for (const std::string& a : args) {
+        if (!options_done && a == "--") {
+            options_done = true;
+        } else if (!options_done && is_help_option(a)) {
+            out << jobwright_help();
+            return 0;
+        } else if (!options_done && is_version_option(a)) {
+            out << version_line("jobwright") << '\n';
+            return 0;
+        } else if (!options_done && looks_like_option(a)) {
+            err << usage_error("jobwright", "unknown option '" + a + "'", jobwright_usage()) << '\n';
+            return kUsageStatus;
+        } else if (!dir_arg) {
+            dir_arg = a;  // further arguments are ignored, as they always were
+        }
+    }
+    if (!dir_arg) {
+        err << usage_error("jobwright", "no program directory DIR given", jobwright_usage()) << '\n';
+        return kUsageStatus;
     }
     try {
-        const std::string dir = cut_word(args[0], WordKind::program_dir);
+        const std::string dir = cut_word(*dir_arg, WordKind::program_dir);
         if (auto fault = word_fault(dir, WordKind::program_dir)) {
             throw InputError("command line", *fault);
+        }
+        // DIR is a prefix: without its '/' every command of the script would
+        // name a program that does not exist.
+        if (dir.back() != '/') {
+            throw InputError("command line", "program directory '" + dir + "' does not end in '/': the script would run " +
+                                                 dir + "volcast; give " + dir + "/");
         }
         const std::vector<Job> jobs = read_jobs(workdir);
         write_file_atomically(workdir / script_name, tarscript_text(dir, jobs));

@@ -25,16 +25,18 @@ std::string tarscript_text(std::string_view program_dir, const std::vector<Job>&
 // for an unfit word or an infilelist shorter than listanalysis.tars.
 std::vector<Job> read_jobs(const std::filesystem::path& workdir);
 
-// The usage line ("usage: jobwright DIR") and the --help text.
+// The usage line ("usage: jobwright [-h] [-V] [--] DIR") and the --help text.
 std::string jobwright_usage();
 std::string jobwright_help();
 
-// The program without --help/--version, run in `workdir` (empty: the current
-// directory, files named by their bare names).  `args` are the command-line arguments
-// after the program name, the first being the program directory (further ones
-// are ignored).  Writes `workdir`/tarscript and returns the exit status: 0
-// done, 1 refused or failed (one line on `err`, no script written), 2 no
-// argument (usage on `err`).
-int run_jobwright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& err);
+// The program, run in `workdir` (empty: the current directory, files named
+// by their bare names).  `args` are the command-line arguments after the
+// program name: options (-h/--help and -V/--version print on `out`), then
+// the program directory, which must end in '/' (further arguments are
+// ignored).  Writes `workdir`/tarscript and returns the exit status: 0 done,
+// 1 refused or failed (one line on `err`, no script written), 2 a command
+// line that cannot be taken (one usage line on `err`).
+int run_jobwright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err);
 
 }  // namespace radar::scripts

@@ -5,6 +5,8 @@
 #include "files/list_file.h"
 #include "scripts/script_words.h"
 
+#include "cli/cli.h"
+
 namespace radar::scripts {
 
 namespace {
@@ -33,22 +35,41 @@ std::vector<std::string> read_archive_names(const std::filesystem::path& workdir
     return names;
 }
 
-std::string tallywright_usage() { return "usage: tallywright"; }
+std::string tallywright_usage() { return "usage: tallywright [-h] [-V]"; }
 
 std::string tallywright_help() {
     return tallywright_usage() +
-           "\n"
+           "\n\n"
            "Writes the shell script listofinfiles in the current directory: for each\n"
-           "archive listed in listanalysis.tars it extracts the archive's infiles and\n"
-           "appends its second line to infilelist.\n"
-           "  --help     show this text\n"
-           "  --version  show the version\n";
+           "archive NAME listed in listanalysis.tars it extracts the archive's infiles\n"
+           "from NAME.tar and appends its second line to infilelist, the list of base\n"
+           "names that jobwright reads.  Names may hold only letters, digits, '.', '_',\n"
+           "'+' and '-': the script is shell code.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this text\n"
+           "  -V, --version  show the version\n"
+           "\n"
+           "Exit status: 0 the script is written; 1 the list was refused or the script\n"
+           "could not be written (one line on standard error, no script); 2 for a\n"
+           "command line that cannot be taken.\n";
 }
 
-int run_tallywright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& err) {
-    if (!args.empty()) {
-        err << "tallywright: unexpected argument: " << args[0] << '\n' << tallywright_usage() << '\n';
-        return 2;
+int run_tallywright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& out,
+                    std::ostream& err) {
+    for (const std::string& a : args) {
+        if (is_help_option(a)) {
+            out << tallywright_help();
+            return 0;
+        }
+        if (is_version_option(a)) {
+            out << version_line("tallywright") << '\n';
+            return 0;
+        }
+        const std::string problem =
+            looks_like_option(a) ? "unknown option '" + a + "'" : "unexpected argument '" + a + "'";
+        err << usage_error("tallywright", problem, tallywright_usage()) << '\n';
+        return kUsageStatus;
     }
     try {
         write_file_atomically(workdir / script_name, listofinfiles_text(read_archive_names(workdir)));

@@ -1,5 +1,7 @@
 #include "text/list_directed.h"
 
+#include "text/lines.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -86,26 +88,50 @@ std::optional<float> parse_list_real(std::string_view token) {
     return value;
 }
 
+bool ListDirectedReader::fetch_line(std::string& line) {
+    switch (read_line(in_, line)) {
+        case LineStatus::ok: ++line_number_; return true;
+        case LineStatus::too_long:
+            ++line_number_;
+            status_ = ReadStatus::line_too_long;
+            return false;
+        case LineStatus::end: break;
+    }
+    return false;
+}
+
 std::optional<std::string> ListDirectedReader::next_line() {
     std::string line;
     have_line_ = false;
-    if (!std::getline(in_, line)) return std::nullopt;
-    ++line_number_;
+    status_ = ReadStatus::ok;
+    if (!fetch_line(line)) return std::nullopt;
     return line;
 }
 
 std::optional<std::string> ListDirectedReader::next_token() {
     for (;;) {
         if (!have_line_) {
-            if (!std::getline(in_, line_)) return std::nullopt;
-            ++line_number_;
+            if (!fetch_line(line_)) return std::nullopt;
             pos_ = 0;
             have_line_ = true;
+            value_on_line_ = false;
+            comma_pending_ = false;
         }
-        while (pos_ < line_.size() && is_separator(line_[pos_])) ++pos_;
+        while (pos_ < line_.size() && is_separator(line_[pos_])) {
+            if (line_[pos_] == ',') {
+                if (!value_on_line_ || comma_pending_) {
+                    status_ = ReadStatus::null_value;
+                    return std::nullopt;
+                }
+                comma_pending_ = true;
+            }
+            ++pos_;
+        }
         if (pos_ < line_.size()) {
             const std::size_t start = pos_;
             while (pos_ < line_.size() && !is_separator(line_[pos_])) ++pos_;
+            value_on_line_ = true;
+            comma_pending_ = false;
             return line_.substr(start, pos_ - start);
         }
         have_line_ = false;
@@ -117,9 +143,13 @@ ReadStatus ListDirectedReader::read_values(std::span<T> values) {
     // Every read starts on a new line.
     have_line_ = false;
     bad_token_.clear();
+    status_ = ReadStatus::ok;
     for (T& value : values) {
         const auto token = next_token();
-        if (!token) return ReadStatus::end_of_file;
+        if (!token) {
+            have_line_ = false;
+            return status_ == ReadStatus::ok ? ReadStatus::end_of_file : status_;
+        }
         std::optional<T> parsed;
         if constexpr (std::is_same_v<T, float>) {
             parsed = parse_list_real(*token);

@@ -14,14 +14,20 @@ struct StormRelative {
     float ws, tw, rw;
 };
 
-// The three winds of one point, x and y km east and north of the origin,
-// with the wind u, v; missing when u is.
+// The three winds of one point, x and y km east and north of the origin
+// (r = sqrt(x² + y²) its distance), with the wind u, v; missing when u is.
+// Each can be had alone, with the same operations.
+inline float wind_speed(float u, float v) { return u > -900.0f ? std::sqrt(v * v + u * u) : kMissing; }
+inline float origin_distance(float x, float y) { return std::sqrt(x * x + y * y); }
+inline float tangential_wind(float x, float y, float r, float u, float v) {
+    return u > -900.0f && r != 0.0f ? (v * x - u * y) / r : kMissing;
+}
+inline float radial_wind(float x, float y, float r, float u, float v) {
+    return u > -900.0f && r != 0.0f ? (u * x + v * y) / r : kMissing;
+}
 inline StormRelative storm_relative(float x, float y, float u, float v) {
-    if (!(u > -900.0f)) return {kMissing, kMissing, kMissing};
-    const float r = std::sqrt(x * x + y * y);
-    const float ws = std::sqrt(v * v + u * u);
-    if (r == 0.0f) return {ws, kMissing, kMissing};
-    return {ws, (v * x - u * y) / r, (u * x + v * y) / r};
+    const float r = origin_distance(x, y);
+    return {wind_speed(u, v), tangential_wind(x, y, r, u, v), radial_wind(x, y, r, u, v)};
 }
 
 // The positions of the grid points for these winds, x_i = (i·Δx − 0.5·Δx)

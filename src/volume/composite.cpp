@@ -8,6 +8,7 @@
 #include "files/errors.h"
 #include "text/diag.h"
 #include "text/fields.h"
+#include "text/lines.h"
 
 namespace radar {
 
@@ -19,10 +20,15 @@ struct SummaryReader {
 
     std::string line() {
         std::string text;
-        if (!std::getline(in, text)) {
+        const LineStatus status = read_line(in, text);
+        if (status == LineStatus::end) {
             throw InputError(kSummaryFile, "has " + std::to_string(line_number) + " lines, 16 are needed");
         }
         ++line_number;
+        if (status == LineStatus::too_long) {
+            throw InputError(kSummaryFile, "line " + std::to_string(line_number) + ": longer than " +
+                                               std::to_string(kMaxLineBytes) + " bytes");
+        }
         return text;
     }
     void skip(int count) {

@@ -1,5 +1,6 @@
 #include "volume/volcast.h"
 
+#include <chrono>
 #include <string>
 
 #include "analysis/reader.h"
@@ -38,6 +39,7 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
     ListedAnalysis a = open_and_list(in_name, dir, out);
     const Header& h = a.file.header();
     ldpln(a.file, b.grids, h.imax(), h.jmax(), h.kmax(), a.iuv, kVolcastReader, out);
+    report.analysis_read();
     // The storm-relative winds (allwind) are computed as the volume product
     // writes them.
     const int include = composite_check(h, dir, out);
@@ -47,7 +49,19 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
 }  // namespace
 
 int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+    return run_volcast(dir, out, err, RunSettings{});
+}
+
+int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostream& err, const RunSettings& settings) {
+    const auto start = std::chrono::steady_clock::now();
     FailureReport report("volcast", out, err);
+    const auto finish = [&](int status) {
+        if (settings.summary) {
+            err << report.summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                << '\n';
+        }
+        return status;
+    };
     try {
         ListFile infiles(dir / "infiles");
         ListFile outfiles(dir / "outfiles");
@@ -56,7 +70,10 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
             const auto in_field = infiles.next_field(kNameField);
             if (!in_field) break;
             const auto out_field = outfiles.next_field(kNameField);
-            if (!out_field) break;
+            if (!out_field) {
+                report.warn(unconverted_warning(*in_field, infiles, outfiles));
+                break;
+            }
             try {
                 convert_pair(*in_field, *out_field, infiles.line_number(), dir, buffers, report, out);
             } catch (const ProductError& e) {
@@ -68,11 +85,11 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
         }
         check_written(out, "standard output");
     } catch (const InputError& e) {
-        return report.stopped(e);
+        return finish(report.stopped(e));
     } catch (const OutputError& e) {
-        return report.stopped(e);
+        return finish(report.stopped(e));
     }
-    return report.status();
+    return finish(report.status());
 }
 
 }  // namespace radar

@@ -166,18 +166,34 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     storm_relative_positions(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), work.xs, work.ys);
     const float* xs = work.xs.data();
     const float* ys = work.ys.data();
-    auto derived = [&](float StormRelative::*wind) {
-        return [=](std::size_t p, std::size_t i, std::size_t j) {
-            return storm_relative(xs[i], ys[j], u[p], v[p]).*wind;
-        };
+    // Each column's distance from the origin, the same on every level.
+    work.distance.resize(ni * nj);
+    for (std::size_t j = 0; j < nj; ++j) {
+        for (std::size_t i = 0; i < ni; ++i) work.distance[i + ni * j] = origin_distance(xs[i], ys[j]);
+    }
+    const float* dist = work.distance.data();
+    const auto speed = [u, v](std::size_t p, std::size_t, std::size_t) { return wind_speed(u[p], v[p]); };
+    const auto radial = [=](std::size_t p, std::size_t i, std::size_t j) {
+        return radial_wind(xs[i], ys[j], dist[i + ni * j], u[p], v[p]);
     };
+    const auto tangential = [=](std::size_t p, std::size_t i, std::size_t j) {
+        return tangential_wind(xs[i], ys[j], dist[i + ni * j], u[p], v[p]);
+    };
+    // After each field the disk starts on what is written, so that the
+    // flush before the product takes its name has little left to wait for.
     write_field(nc, id[kU], ni, nj, nk, work.slab, plain(u));
+    product.start_writeback();
     write_field(nc, id[kV], ni, nj, nk, work.slab, plain(v));
+    product.start_writeback();
     write_field(nc, id[kW], ni, nj, nk, work.slab, plain(w));
+    product.start_writeback();
     write_field(nc, id[kDbz], ni, nj, nk, work.slab, plain(dbz));
-    write_field(nc, id[kWs], ni, nj, nk, work.slab, derived(&StormRelative::ws));
-    write_field(nc, id[kRw], ni, nj, nk, work.slab, derived(&StormRelative::rw));
-    write_field(nc, id[kTw], ni, nj, nk, work.slab, derived(&StormRelative::tw));
+    product.start_writeback();
+    write_field(nc, id[kWs], ni, nj, nk, work.slab, speed);
+    product.start_writeback();
+    write_field(nc, id[kRw], ni, nj, nk, work.slab, radial);
+    product.start_writeback();
+    write_field(nc, id[kTw], ni, nj, nk, work.slab, tangential);
     product.close_and_commit();
     return {date, settings.flight_date, units};
 }

@@ -32,7 +32,8 @@ struct VolumeWorkspace {
     std::vector<float> slab;  // the values of one write, in the file's order
     std::vector<float> latitude;
     std::vector<float> longitude;
-    std::vector<float> xs, ys;  // positions of the derived winds
+    std::vector<float> xs, ys;   // positions of the derived winds
+    std::vector<float> distance;  // of each column from the origin
     GridCoordinates coordinates;
 };
 

@@ -27,6 +27,7 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
                                     a.dir,
                                     report};
         volume = write_volume_product(request, fields, work, out);
+        report.product_written();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }

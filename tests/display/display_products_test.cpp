@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -487,6 +488,24 @@ TEST_F(DisplayProducts, HeightsAboveTheWrittenLevelsDoNotMatter) {
     NcReader nc(dir / kWinds);
     EXPECT_EQ(nc.var_names().size(), 75u);
     EXPECT_EQ(nc.var_names().back(), "v_99000");
+}
+
+// The column maximum does not depend on where a NaN stands in the column.
+TEST(ColumnMaximum, NaNTakesNoPartWhileTheColumnHoldsANumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto maximum = [](std::vector<float> column) {
+        float m = column[0];
+        for (std::size_t k = 1; k < column.size(); ++k) m = column_maximum(m, column[k]);
+        return m;
+    };
+    EXPECT_EQ(maximum({nan, -inf}), -inf);
+    EXPECT_EQ(maximum({-inf, nan}), -inf);
+    EXPECT_EQ(maximum({nan, 3.5f, nan, -999.9f}), 3.5f);
+    EXPECT_EQ(maximum({-999.9f, nan, 12.0f}), 12.0f);
+    EXPECT_EQ(maximum({nan, inf}), inf);
+    EXPECT_TRUE(std::isnan(maximum({nan, nan, nan})));
+    EXPECT_EQ(maximum({-999.9f, -999.9f}), -999.9f);
 }
 
 }  // namespace

@@ -75,3 +75,46 @@ TEST(DiagnosticOutput, ClosedPipeIsAFailureNotASignal) {
 
 }  // namespace
 }  // namespace radar::testing
+
+namespace radar::testing {
+namespace {
+
+// The arithmetic spread over the cores gives the same bytes as one core:
+// every product of a run with one thread equals that of a run with seven.
+TEST(Threads, OneCoreGivesTheSameBytes) {
+    std::string products[2][4];
+    const char* names[] = {"050828xyz1230_xy.nc", "ZEPRAMaxdb_050828xyz1230z.nc",
+                           "ZEPRAWindComponents_050828xyz1230z.nc", "p.nc"};
+    for (int run = 0; run < 2; ++run) {
+        TempDir dir;
+        // Wide enough that the volume product is written in several slabs.
+        ASSERT_EQ(run_program(STORMGEN_BIN, "-o 050828xyz1230_xy.w --imax 131 --jmax 97 --kmax 38 --seed 3", dir).status,
+                  0);
+        ASSERT_EQ(run_program(STORMGEN_BIN, "-o p.w --imax 90 --jmax 2 --kmax 30 --encoding ruv --legs 0", dir).status,
+                  0);
+        dir.write("infiles", "050828xyz1230_xy.w\n");
+        dir.write("outfiles", "050828xyz1230_xy.nc\n");
+        dir.write("infiles_profile", "p.w\n");
+        dir.write("outfiles_profile", "p.nc\n");
+        std::string track;
+        for (int g = 0; g < 9; ++g) {
+            for (int t = 0; t < 400; ++t) track += " " + std::to_string(g + t * 0.25);
+            track += "\n";
+        }
+        dir.write("aziradout", track);
+        const std::string threads = run == 0 ? "1" : "7";
+        for (const char* program : {VOLCAST_BIN, LEGCAST_BIN}) {
+            const std::string command = "cd " + quoted(dir.path()) + " && RADARCAST_THREADS=" + threads + " " +
+                                        quoted(std::filesystem::path(program)) + " >/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << program;
+        }
+        for (int n = 0; n < 4; ++n) products[run][n] = dir.read(names[n]);
+    }
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_FALSE(products[0][n].empty()) << names[n];
+        EXPECT_TRUE(products[0][n] == products[1][n]) << names[n];
+    }
+}
+
+}  // namespace
+}  // namespace radar::testing

@@ -50,6 +50,11 @@ TEST(FlightTrack, EveryLayoutGivesTheSameArrays) {
         {"one line, commas", track_text(value, 400, ",")},
         {"blanks and a comma", track_text(value, 7, " , ")},
         {"junk after the 400th number", track_text(value, 40, " ", " 1 2 3 not-a-number")},
+        {"written on Windows", [&] {
+             std::string text;
+             for (const auto& line : lines_of(track_text(value, 10))) text += line + "\r\n";
+             return text;
+         }()},
     };
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
@@ -139,6 +144,8 @@ TEST(FlightTrack, BadFilesAreInputErrors) {
     short_by_one.erase(short_by_one.rfind(' '));
     std::vector<std::string> with_letter = lines;
     with_letter[125] = "1.5 2x " + with_letter[125];  // line 126, in group 4
+    std::vector<std::string> with_null = lines;
+    with_null[200] = "1.5,," + with_null[200];  // line 201, in group 6
 
     struct Case {
         const char* what;
@@ -151,6 +158,7 @@ TEST(FlightTrack, BadFilesAreInputErrors) {
         {"eight groups", join_lines(lines, 320), "end of file in group 9 (vgw air)"},
         {"one number short", short_by_one, "end of file in group 9 (vgw air)"},
         {"a letter", join_lines(with_letter, 360), "line 126, group 4 (longitude): '2x' is not a number"},
+        {"an empty value", join_lines(with_null, 360), "line 201, group 6 (u air): an empty value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

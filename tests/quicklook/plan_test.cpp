@@ -20,48 +20,11 @@ using quicklook::LatLon;
 using quicklook::Picture;
 using quicklook::Rgb;
 
-constexpr double kPi = 3.14159265358979323846;
+using Drawn = DrawnPlan;
 
-struct Drawn {
-    quicklook::ProductInfo info;
-    quicklook::PlanData data;
-    quicklook::PlanLayout layout;
-    std::unique_ptr<Png> png;
-    LatLon origin;
-
-    double x(double east, double north) const { return layout.x_of(quicklook::offset_km(origin, east, north).lon); }
-    double y(double east, double north) const { return layout.y_of(quicklook::offset_km(origin, east, north).lat); }
-    // The colour that covers most of the spot `r` km from the centre at
-    // `degrees` counter-clockwise from east.
-    Rgb polar(double r, double degrees) const {
-        const double t = degrees * kPi / 180.0;
-        return png->around(x(r * std::cos(t), r * std::sin(t)), y(r * std::cos(t), r * std::sin(t)));
-    }
-    Rgb km(double east, double north) const { return png->around(x(east, north), y(east, north)); }
-};
-
-// Draws `product` of `dir` through the program's run, as pic.png.
 Drawn draw(const TempDir& dir, const StormPlace& place, const std::string& product,
            Picture picture = Picture::automatic, std::optional<double> height = std::nullopt) {
-    quicklook::Options o;
-    o.inputs = {(dir / product).string()};
-    o.picture = picture;
-    o.height_km = height;
-    o.output = (dir / "pic.png").string();
-    std::ostringstream out, err;
-    EXPECT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), (dir / "pic.png").string() + "\n");
-    Drawn d;
-    const NcFile nc = NcFile::open_for_reading(dir / product, product);
-    d.info = quicklook::read_info(nc, product);
-    d.data = quicklook::read_plan(nc, d.info, quicklook::resolve_picture(picture, d.info.kind, height.has_value()),
-                                  height.value_or(quicklook::kDefaultHeightKm));
-    d.layout = quicklook::plan_layout(d.data);
-    d.png = std::make_unique<Png>(dir / "pic.png");
-    EXPECT_EQ(d.png->width(), d.layout.width);
-    EXPECT_EQ(d.png->height(), d.layout.height);
-    d.origin = {place.lat, place.lon};
-    return d;
+    return draw_plan(dir, {place.lat, place.lon}, product, picture, height);
 }
 
 struct Placement {

@@ -1,7 +1,7 @@
 #pragma once
 // Storms whose every feature is placed by construction, converted into
-// products by volcast and legcast, and the pictures of them read back as
-// pixels.
+// products by volcast and legcast, and the pictures of them drawn and read
+// back as pixels.
 //
 // The plan storm, at radius r km from the analysis origin (the storm centre):
 //   eye        r < 10         2 dBZ at every level
@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,6 +30,7 @@
 
 #include "profile/legcast.h"
 #include "quicklook/colour.h"
+#include "quicklook/quicklook.h"
 #include "support/analysis_fixture.h"
 #include "support/known_analysis.h"
 #include "support/workdir.h"
@@ -193,6 +196,54 @@ public:
 private:
     cairo_surface_t* surface_;
 };
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// A plan picture drawn through the program's run, with what it was drawn
+// from: the product as read, its layout, the picture read back, and the
+// storm centre the positions are counted from.
+struct DrawnPlan {
+    quicklook::ProductInfo info;
+    quicklook::PlanData data;
+    quicklook::PlanLayout layout;
+    std::unique_ptr<Png> png;
+    quicklook::LatLon origin;
+
+    double x(double east, double north) const { return layout.x_of(quicklook::offset_km(origin, east, north).lon); }
+    double y(double east, double north) const { return layout.y_of(quicklook::offset_km(origin, east, north).lat); }
+    // The colour that covers most of the spot `r` km from the centre at
+    // `degrees` counter-clockwise from east.
+    quicklook::Rgb polar(double r, double degrees) const {
+        const double t = degrees * kPi / 180.0;
+        return png->around(x(r * std::cos(t), r * std::sin(t)), y(r * std::cos(t), r * std::sin(t)));
+    }
+    quicklook::Rgb km(double east, double north) const { return png->around(x(east, north), y(east, north)); }
+};
+
+// Draws `product` of `dir` as pic.png, positions counted from `origin`.
+inline DrawnPlan draw_plan(const TempDir& dir, quicklook::LatLon origin, const std::string& product,
+                           quicklook::Picture picture = quicklook::Picture::automatic,
+                           std::optional<double> height = std::nullopt) {
+    quicklook::Options o;
+    o.inputs = {(dir / product).string()};
+    o.picture = picture;
+    o.height_km = height;
+    o.output = (dir / "pic.png").string();
+    std::ostringstream out, err;
+    EXPECT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), (dir / "pic.png").string() + "\n");
+    DrawnPlan d;
+    const NcFile nc = NcFile::open_for_reading(dir / product, product);
+    d.info = quicklook::read_info(nc, product);
+    d.data = quicklook::read_plan(nc, d.info, quicklook::resolve_picture(picture, d.info.kind, height.has_value()),
+                                  height.value_or(quicklook::kDefaultHeightKm));
+    d.layout = quicklook::plan_layout(d.data);
+    d.png = std::make_unique<Png>(dir / "pic.png");
+    EXPECT_EQ(d.png->width(), d.layout.width);
+    EXPECT_EQ(d.png->height(), d.layout.height);
+    d.origin = origin;
+    return d;
+}
 
 }  // namespace radar::testing
 

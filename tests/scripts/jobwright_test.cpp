@@ -62,12 +62,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 struct Outcome {
     int status;
     std::string err;
+    std::string out;
 };
 
 Outcome jobwright(const TempDir& dir, const std::vector<std::string>& args) {
-    std::ostringstream err;
-    const int status = run_jobwright(dir.path(), args, err);
-    return {status, err.str()};
+    std::ostringstream out, err;
+    const int status = run_jobwright(dir.path(), args, out, err);
+    return {status, err.str(), out.str()};
 }
 
 TEST(Jobwright, ExampleArchiveGivesTheExactScript) {
@@ -118,7 +119,8 @@ struct CutCase {
 
 TEST(Jobwright, WordsAreCutToTheirWidthAndUsedWithoutPadding) {
     const std::string name27 = "jobarchive_20050828_0000001";
-    const std::string long_dir = "/" + std::string(84, 'p') + "/";
+    // Cut to its first 80 characters, which end in '/' here.
+    const std::string long_dir = "/" + std::string(78, 'p') + "/more/";
     const CutCase cases[] = {
         {"9-character dir", "/opt/bin/", name27, "050828xyz1230", name27, "050828xyz1230", "/opt/bin/"},
         {"10-character dir", "/opt/bins/", name27, "050828xyz1230", name27, "050828xyz1230", "/opt/bins/"},
@@ -202,7 +204,9 @@ TEST(Jobwright, RefusesUnfitInputAndLeavesTheOlderScript) {
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "'/'\n"},
         {"leading blank in name", {"/b/"}, " jobarchive\n", bases,
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "' '\n"},
-        {"carriage return", {"/b/"}, "jobarchive\r\n", bases,
+        // A carriage return before the line end belongs to the line end; one
+        // inside the name is refused.
+        {"carriage return inside the name", {"/b/"}, "job\rarchive\r\n", bases,
          "jobwright: listanalysis.tars: line 1: archive name" + bad + "byte 0x0d\n"},
         {"empty name line", {"/b/"}, a + "\n" + b, bases, "jobwright: listanalysis.tars: line 2: archive name is empty\n"},
         {"blank name line", {"/b/"}, "      \n", bases, "jobwright: listanalysis.tars: line 1: archive name is empty\n"},
@@ -234,8 +238,44 @@ TEST(Jobwright, WithoutArgumentPrintsUsageAndWritesNothing) {
     TempDir dir;
     const Outcome run = jobwright(dir, {});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "usage: jobwright DIR\n");
+    EXPECT_EQ(run.err, "jobwright: no program directory DIR given; usage: jobwright [-h] [-V] [--] DIR\n");
     EXPECT_EQ(dir.listing(), "");
+}
+
+// Options come before DIR: help and version are printed, not written into
+// the script; an unknown option is a usage error; "--" lets a DIR begin
+// with '-'.  A DIR without its final '/' would make every command of the
+// script wrong: it is refused with the fix.
+TEST(Jobwright, OptionsBeforeTheDirectory) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out_start, err;
+    };
+    const Case cases[] = {
+        {{"-h"}, 0, "usage: jobwright [-h] [-V] [--] DIR\n", ""},
+        {{"--help", "/b/"}, 0, "usage: jobwright", ""},
+        {{"-V"}, 0, "jobwright 0.1.0\n", ""},
+        {{"--version"}, 0, "jobwright ", ""},
+        {{"-x", "/b/"}, 2, "", "jobwright: unknown option '-x'; usage: jobwright [-h] [-V] [--] DIR\n"},
+        {{"/opt/radar/bin"}, 1, "",
+         "jobwright: command line: program directory '/opt/radar/bin' does not end in '/': the script would run "
+         "/opt/radar/binvolcast; give /opt/radar/bin/\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("listanalysis.tars", "");
+        const Outcome run = jobwright(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_EQ(run.out.rfind(c.out_start, 0), 0u) << c.args[0] << ": " << run.out;
+        EXPECT_EQ(run.err, c.err) << c.args[0];
+        EXPECT_FALSE(dir.exists("tarscript")) << c.args[0];
+    }
+    TempDir dir;
+    dir.write("listanalysis.tars", "");
+    const Outcome dashed = jobwright(dir, {"--", "-opt/bin/"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_TRUE(dir.exists("tarscript"));
 }
 
 TEST(Jobwright, ScriptThatCannotBeWrittenIsAFailure) {

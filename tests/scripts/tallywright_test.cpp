@@ -17,12 +17,13 @@ using radar::testing::TempDir;
 struct Outcome {
     int status;
     std::string err;
+    std::string out;
 };
 
 Outcome tallywright(const TempDir& dir, const std::vector<std::string>& args = {}) {
-    std::ostringstream err;
-    const int status = run_tallywright(dir.path(), args, err);
-    return {status, err.str()};
+    std::ostringstream out, err;
+    const int status = run_tallywright(dir.path(), args, out, err);
+    return {status, err.str(), out.str()};
 }
 
 TEST(Tallywright, TwoLinesPerArchiveAndNothingElse) {
@@ -85,7 +86,14 @@ TEST(Tallywright, AnArgumentIsAUsageError) {
     TempDir dir;
     const Outcome run = tallywright(dir, {"/usr/local/bin/"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "tallywright: unexpected argument: /usr/local/bin/\nusage: tallywright\n");
+    EXPECT_EQ(run.err, "tallywright: unexpected argument '/usr/local/bin/'; usage: tallywright [-h] [-V]\n");
+    EXPECT_EQ(dir.listing(), "");
+    const Outcome option = tallywright(dir, {"--bogus"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err, "tallywright: unknown option '--bogus'; usage: tallywright [-h] [-V]\n");
+    const Outcome help = tallywright(dir, {"-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tallywright [-h] [-V]\n", 0), 0u);
     EXPECT_EQ(dir.listing(), "");
 }
 

@@ -83,7 +83,7 @@ TEST(StormgenOptions, BadCommandLinesAreRefused) {
         {"", "no output file"},
         {"-o", "-o: missing value"},
         {"-o a.w --imax", "--imax: missing value"},
-        {"-o a.w --bogus 1", "--bogus: unknown option"},
+        {"-o a.w --bogus 1", "stormgen: unknown option '--bogus'; usage: stormgen -o FILE [options]"},
         {"-o a.w --imax ten", "--imax: bad value 'ten'"},
         {"-o a.w --imax 0", "--imax: bad value '0'"},
         {"-o a.w --jmax -5", "--jmax: bad value '-5'"},

@@ -3,6 +3,8 @@
 // like integers, D exponents and the end of the file.
 #include "text/list_directed.h"
 
+#include "text/lines.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -110,6 +112,50 @@ TEST(ListDirected, RealTokens) {
         {"1.5e3x", std::nullopt}, {"abc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_list_real(c.token), c.expected) << "'" << c.token << "'";
+}
+
+// An empty value between two commas, or a comma before a line's first
+// value, is refused rather than read as one separator (which would shift
+// every later value); a comma at the end of a line stays a separator.
+TEST(ListDirected, NullValuesAreRefused) {
+    struct Case {
+        const char* text;
+        ReadStatus status;
+        std::array<float, 3> values;
+    };
+    const Case cases[] = {
+        {"1, 2, 3\n", ReadStatus::ok, {1, 2, 3}},
+        {"1,\n2,\n3\n", ReadStatus::ok, {1, 2, 3}},
+        {"1 ,  2 ,3,\n", ReadStatus::ok, {1, 2, 3}},
+        {"1,,2,3\n", ReadStatus::null_value, {1, 0, 0}},
+        {"1, , 2, 3\n", ReadStatus::null_value, {1, 0, 0}},
+        {",1,2,3\n", ReadStatus::null_value, {0, 0, 0}},
+        {"1,2\n , 3\n", ReadStatus::null_value, {1, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        ListDirectedReader r(in);
+        std::array<float, 3> v{};
+        EXPECT_EQ(r.read(v), c.status) << c.text;
+        EXPECT_EQ(v, c.values) << c.text;
+    }
+}
+
+// Lines end as text/lines.h says: Windows line ends read as Unix ones, and a
+// line longer than a megabyte is refused.
+TEST(ListDirected, WindowsLineEndsAndOverlongLines) {
+    std::istringstream crlf("1 2\r\nfirstpass\r\n3\r\n");
+    ListDirectedReader r(crlf);
+    std::array<std::int32_t, 2> v{};
+    ASSERT_EQ(r.read(v), ReadStatus::ok);
+    EXPECT_EQ(r.next_line(), "firstpass");
+    std::array<std::int32_t, 1> w{};
+    ASSERT_EQ(r.read(w), ReadStatus::ok);
+    EXPECT_EQ(w[0], 3);
+
+    std::istringstream huge(std::string(kMaxLineBytes + 1, '7') + "\n");
+    ListDirectedReader h(huge);
+    EXPECT_EQ(h.read(w), ReadStatus::line_too_long);
 }
 
 }  // namespace

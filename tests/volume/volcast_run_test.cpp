@@ -14,12 +14,17 @@
 #include "analysis/header.h"
 #include "stormgen/storm.h"
 #include "stormgen/analysis_writer.h"
+#include "support/nc_read_back.h"
 #include "support/workdir.h"
 #include "text/fields.h"
 
 namespace radar {
 namespace {
 
+using radar::testing::lines_of;
+using radar::testing::listing_of;
+using radar::testing::ncdump;
+using radar::testing::read_file;
 using radar::testing::TempDir;
 
 // A 6 x 5 x 2 analysis whose listing is written out below.
@@ -160,11 +165,12 @@ TEST(VolcastRun, UnequalLists) {
         TempDir dir;
         write_analysis(dir, "a.w", run_header());
         write_analysis(dir, "b.w", run_header());
-        dir.write("infiles", "a.w\nb.w\nnot-there.w\n");
+        dir.write("infiles", "a.w\nb.w\nnot-there.w\n\nnor-this.w\n");
         dir.write("outfiles", "a.nc\nb.nc\n");
         const Outcome r = volcast(dir);
+        // The analyses left over are named in a warning; the status is not changed.
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "volcast: outfiles: ends before infiles: 2 analyses not converted: not-there.w, nor-this.w\n");
         EXPECT_EQ(count_lines_starting(r, "INPUT FILE NAME IS "), 2);
         EXPECT_EQ(r.out.find("not-there"), std::string::npos);
         EXPECT_TRUE(dir.exists("a.nc"));
@@ -405,6 +411,45 @@ TEST(VolcastRun, BadSummaryStopsBeforeTheProduct) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(count_lines_starting(r, "INCLUDEINCOMPOSITE = "), 0);
     EXPECT_EQ(dir.listing(), entries({"a.w", "fort.81", "infiles", "outfiles", "summary"}));
+}
+
+// Lists, settings and summary written on Windows (CRLF) give the same run as
+// written on Unix: no name ends in a carriage return (a 17-character name
+// then gets no display products), the first-pass line is recognised and no
+// text attribute holds a CR.
+TEST(VolcastRun, WindowsLineEndsReadAsUnixOnes) {
+    const auto crlf = [](const std::string& text) {
+        std::string out;
+        for (const auto& line : lines_of(text)) out += line + "\r\n";
+        return out;
+    };
+    const std::string settings = read_file(std::filesystem::path(RADARCAST_SOURCE_DIR) / "examples/parameters.txt");
+    const std::string summary = "FLIGHT:      050828I1\n\n\n\n\nSTART TIME:    123000\n\n\n\nEND TIME:    130000\n"
+                                "\n\n\n\n\nACCEPTABLE:              01\n";
+    std::vector<Outcome> runs;
+    std::vector<std::string> products;
+    for (bool windows : {false, true}) {
+        TempDir dir;
+        Header h = run_header();
+        h.reals[0] = 45000.0f;
+        h.reals[1] = 46800.0f;
+        write_analysis(dir, "050828I1_xy_rel.w", h);  // 17 characters
+        const auto text = [&](const std::string& t) { return windows ? crlf(t) : t; };
+        dir.write("infiles", text("050828I1_xy_rel.w\n"));
+        dir.write("outfiles", text("050828xyz1230.nc\n"));
+        dir.write("parameters.txt", text(settings));
+        dir.write("summary", text(summary));
+        runs.push_back(volcast(dir));
+        EXPECT_EQ(dir.listing(), listing_of({"050828I1_xy_rel.w", "050828xyz1230.nc", "fort.81", "infiles", "outfiles",
+                                             "parameters.txt", "summary"}));
+        products.push_back(ncdump("", dir / "050828xyz1230.nc"));
+    }
+    EXPECT_EQ(runs[1].status, 0) << runs[1].err;
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(products[1], products[0]);
+    EXPECT_NE(runs[1].out.find("FIRSTYESNO,IGAP = YES "), std::string::npos);
+    EXPECT_NE(runs[1].out.find("INCLUDEINCOMPOSITE = 1"), std::string::npos);
+    EXPECT_EQ(products[1].find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -247,8 +247,68 @@ TEST_P(WriteNetcdfLevelHeight, OutsideTheNameRangeRefusesTheWindFile) {
 INSTANTIATE_TEST_SUITE_P(Heights, WriteNetcdfLevelHeight,
                          ::testing::Values(HeightCase{"Above99999", 0.0f, 50.0f},       // level 3 at 100 km
                                            HeightCase{"Negative", -1.5f, 0.5f},          // level 2 at -1.0 km
-                                           HeightCase{"RoundsTo100000", 0.0f, 99.9996f}),  // 99999.6 m
+                                           HeightCase{"RoundsTo100000", 0.0f, 99.9996f},   // 99999.6 m
+                                           // Every level at 1 km: the names would clash.
+                                           HeightCase{"EqualHeights", 1.0f, 0.0f}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Equal heights are refused with what is wrong in the analysis, not with the
+// library's message about a name in use.
+TEST_F(WriteNetcdf, EqualLevelHeightsAreNamedAsTheFault) {
+    TestAnalysis a = display_analysis(2, 2, 3);
+    a.header.reals[6] = 0.0f;  // dz
+    a.header.reals[9] = 1.0f;  // every level at 1 km
+    const VolcastRun r = run(a);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "volcast: " + kWinds + ": levels 2 and 3 of the analysis both lie at 1000 m: their variables "
+                     "would have the same name u_01000\n");
+}
+
+// Each product is its own: when the volume product cannot be written (its
+// directory is missing, its name is blank, it names the analysis being
+// read), the display products of the analysis are still written, and the
+// run goes on to end with status 1.
+TEST_F(WriteNetcdf, DisplayProductsDoNotDependOnTheVolumeProduct) {
+    struct Case {
+        const char* what;
+        std::string output;
+        std::string message;
+        std::string maxdbz, winds;  // the display products' names from the output's first 13 characters
+    };
+    const Case cases[] = {
+        {"missing directory", "180910abc1230/vol.nc", "volcast: 180910abc1230/vol.nc: cannot create: ", kMaxdbz, kWinds},
+        {"blank output name", "", "volcast: outfiles: line 1: no output file name\n",
+         "ZEPRAMaxdb_             z.nc", "ZEPRAWindComponents_             z.nc"},
+        {"the analysis itself", kInput, "volcast: " + kInput + ": is the file being read (" + kInput + "); refused\n",
+         "ZEPRAMaxdb_180910abc1230z.nc", "ZEPRAWindComponents_180910abc1230z.nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        TestAnalysis a = display_analysis(3, 2, 2);
+        a.write(d / kInput);
+        const std::string before = read_file(d / kInput);
+        const VolcastRun r = run_volcast_in(d, {kInput}, {c.output});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(read_file(d / kInput), before);
+        EXPECT_EQ(NcReader(d / c.maxdbz).doubles("MAXREFLECTIVITY").size(), 6u);
+        EXPECT_EQ(NcReader(d / c.winds).var_names().size(), 5u);
+        EXPECT_NE(r.out.find("YYYY = "), std::string::npos);
+    }
+}
+
+// A settings file that exists but cannot be read gives one warning and a
+// product without settings attributes; the run's status is not changed.
+TEST_F(WriteNetcdf, UnreadableSettingsFileIsAWarning) {
+    std::filesystem::create_directory(dir / "parameters.txt");
+    const VolcastRun r = run(display_analysis(3, 2, 2));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "volcast: parameters.txt: cannot read the settings file; the product has no settings attributes\n");
+    EXPECT_EQ(NcReader(dir / kOutput).natts(NC_GLOBAL), 38);
+    EXPECT_TRUE(dir.exists(kMaxdbz));
+}
 
 }  // namespace
 }  // namespace radar::testing

@@ -211,16 +211,16 @@ StormgenOptions parse_stormgen_options(const std::vector<std::string>& args) {
     StormgenOptions o;
     for (std::size_t n = 0; n < args.size(); ++n) {
         const std::string& a = args[n];
-        if (a == "--help") {
+        if (is_help_option(a)) {
             o.help = true;
             return o;
         }
-        if (a == "--version") {
+        if (is_version_option(a)) {
             o.version = true;
             return o;
         }
         const auto setter = setters().find(a);
-        if (setter == setters().end()) throw OptionError(a + ": unknown option (see stormgen --help)");
+        if (setter == setters().end()) throw OptionError("unknown option '" + a + "'");
         if (n + 1 >= args.size()) throw OptionError(a + ": missing value");
         setter->second(o, a, args[++n]);
     }
@@ -256,13 +256,13 @@ int run_stormgen(const std::vector<std::string>& args, std::ostream& out, std::o
             return 0;
         }
         if (options.version) {
-            out << "stormgen " << RADARCAST_VERSION << "\n";
+            out << version_line("stormgen") << "\n";
             return 0;
         }
         header = stormgen_header(options);
     } catch (const OptionError& e) {
-        err << "stormgen: " << e.what() << "\n";
-        return 2;
+        err << usage_error("stormgen", e.what(), "usage: stormgen -o FILE [options]") << "\n";
+        return kUsageStatus;
     }
     try {
         write_storm(options.output, header, options.settings);

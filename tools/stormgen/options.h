@@ -8,13 +8,12 @@
 #include "analysis/header.h"
 #include "stormgen/storm.h"
 
+#include "cli/cli.h"
+
 namespace radar {
 
 // A command line that cannot be used; the message names the option.
-class OptionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using OptionError = UsageError;
 
 struct StormgenOptions {
     StormSettings settings;

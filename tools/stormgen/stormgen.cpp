@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "files/errors.h"
 #include "stormgen/options.h"
 
 int main(int argc, char** argv) {
-    return radar::run_stormgen(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return radar::guarded_main("stormgen", [&]() -> int {
+        return radar::run_stormgen(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    });
 }

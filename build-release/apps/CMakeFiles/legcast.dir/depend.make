@@ -1,0 +1,2 @@
+# Empty dependencies file for legcast.
+# This may be replaced when dependencies are built.

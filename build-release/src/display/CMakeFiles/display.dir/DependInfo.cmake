@@ -1,0 +1,27 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/batchcast/src/display/display_products.cpp" "src/display/CMakeFiles/display.dir/display_products.cpp.o" "gcc" "src/display/CMakeFiles/display.dir/display_products.cpp.o.d"
+  "/work/wt/batchcast/src/display/remap.cpp" "src/display/CMakeFiles/display.dir/remap.cpp.o" "gcc" "src/display/CMakeFiles/display.dir/remap.cpp.o.d"
+  "/work/wt/batchcast/src/display/valid_time.cpp" "src/display/CMakeFiles/display.dir/valid_time.cpp.o" "gcc" "src/display/CMakeFiles/display.dir/valid_time.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/wt/batchcast/build-release/src/product/CMakeFiles/product.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/grid/CMakeFiles/grid.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/analysis/CMakeFiles/analysis.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/nc/CMakeFiles/nc.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/files/CMakeFiles/files.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/text/CMakeFiles/text.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

@@ -1,0 +1,2 @@
+# Empty dependencies file for grid.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,23 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/batchcast/src/scripts/jobwright.cpp" "src/scripts/CMakeFiles/scripts.dir/jobwright.cpp.o" "gcc" "src/scripts/CMakeFiles/scripts.dir/jobwright.cpp.o.d"
+  "/work/wt/batchcast/src/scripts/script_words.cpp" "src/scripts/CMakeFiles/scripts.dir/script_words.cpp.o" "gcc" "src/scripts/CMakeFiles/scripts.dir/script_words.cpp.o.d"
+  "/work/wt/batchcast/src/scripts/tallywright.cpp" "src/scripts/CMakeFiles/scripts.dir/tallywright.cpp.o" "gcc" "src/scripts/CMakeFiles/scripts.dir/tallywright.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/wt/batchcast/build-release/src/files/CMakeFiles/files.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/text/CMakeFiles/text.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

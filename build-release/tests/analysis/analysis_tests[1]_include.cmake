@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/analysis/analysis_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/analysis/analysis_tests[1]_tests.cmake")
+else()
+  add_test(analysis_tests_NOT_BUILT analysis_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/batch/batch_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/batch/batch_tests[1]_tests.cmake")
+else()
+  add_test(batch_tests_NOT_BUILT batch_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/batch/batchcast_e2e_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/batch/batchcast_e2e_tests[1]_tests.cmake")
+else()
+  add_test(batchcast_e2e_tests_NOT_BUILT batchcast_e2e_tests_NOT_BUILT)
+endif()

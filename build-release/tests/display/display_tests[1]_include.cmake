@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/display/display_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/display/display_tests[1]_tests.cmake")
+else()
+  add_test(display_tests_NOT_BUILT display_tests_NOT_BUILT)
+endif()

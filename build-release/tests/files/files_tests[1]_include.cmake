@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/files/files_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/files/files_tests[1]_tests.cmake")
+else()
+  add_test(files_tests_NOT_BUILT files_tests_NOT_BUILT)
+endif()

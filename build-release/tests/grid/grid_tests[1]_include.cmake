@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/grid/grid_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/grid/grid_tests[1]_tests.cmake")
+else()
+  add_test(grid_tests_NOT_BUILT grid_tests_NOT_BUILT)
+endif()

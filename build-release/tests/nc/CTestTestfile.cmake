@@ -1,0 +1,7 @@
+# CMake generated Testfile for 
+# Source directory: /work/wt/batchcast/tests/nc
+# Build directory: /work/wt/batchcast/build-release/tests/nc
+# 
+# This file includes the relevant testing commands required for 
+# testing this directory and lists subdirectories to be tested as well.
+include("/work/wt/batchcast/build-release/tests/nc/nc_tests[1]_include.cmake")

@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/nc/nc_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/nc/nc_tests[1]_tests.cmake")
+else()
+  add_test(nc_tests_NOT_BUILT nc_tests_NOT_BUILT)
+endif()

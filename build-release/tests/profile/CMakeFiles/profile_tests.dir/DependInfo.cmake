@@ -1,0 +1,31 @@
+
+# Consider dependencies only in project.
+set(CMAKE_DEPENDS_IN_PROJECT_ONLY OFF)
+
+# The set of languages for which implicit dependencies are needed:
+set(CMAKE_DEPENDS_LANGUAGES
+  )
+
+# The set of dependency files which are needed:
+set(CMAKE_DEPENDS_DEPENDENCY_FILES
+  "/work/wt/batchcast/tests/profile/flight_track_test.cpp" "tests/profile/CMakeFiles/profile_tests.dir/flight_track_test.cpp.o" "gcc" "tests/profile/CMakeFiles/profile_tests.dir/flight_track_test.cpp.o.d"
+  "/work/wt/batchcast/tests/profile/legcast_test.cpp" "tests/profile/CMakeFiles/profile_tests.dir/legcast_test.cpp.o" "gcc" "tests/profile/CMakeFiles/profile_tests.dir/legcast_test.cpp.o.d"
+  "/work/wt/batchcast/tests/profile/profile_product_test.cpp" "tests/profile/CMakeFiles/profile_tests.dir/profile_product_test.cpp.o" "gcc" "tests/profile/CMakeFiles/profile_tests.dir/profile_product_test.cpp.o.d"
+  )
+
+# Targets to which this target links.
+set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/wt/batchcast/build-release/src/profile/CMakeFiles/profile.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/tests/CMakeFiles/test_support.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/product/CMakeFiles/product.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/run/CMakeFiles/run.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/nc/CMakeFiles/nc.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/grid/CMakeFiles/grid.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/tools/stormgen/CMakeFiles/stormgen_lib.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/analysis/CMakeFiles/analysis.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/files/CMakeFiles/files.dir/DependInfo.cmake"
+  "/work/wt/batchcast/build-release/src/text/CMakeFiles/text.dir/DependInfo.cmake"
+  )
+
+# Fortran module output directory.
+set(CMAKE_Fortran_TARGET_MODULE_DIR "")

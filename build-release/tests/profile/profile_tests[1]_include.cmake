@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/profile/profile_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/profile/profile_tests[1]_tests.cmake")
+else()
+  add_test(profile_tests_NOT_BUILT profile_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/run/run_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/run/run_tests[1]_tests.cmake")
+else()
+  add_test(run_tests_NOT_BUILT run_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/scripts/scripts_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/scripts/scripts_tests[1]_tests.cmake")
+else()
+  add_test(scripts_tests_NOT_BUILT scripts_tests_NOT_BUILT)
+endif()

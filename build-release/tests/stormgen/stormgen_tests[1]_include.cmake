@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/stormgen/stormgen_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/stormgen/stormgen_tests[1]_tests.cmake")
+else()
+  add_test(stormgen_tests_NOT_BUILT stormgen_tests_NOT_BUILT)
+endif()

@@ -1,0 +1,7 @@
+add_test([=[Storm.ReadsBackInBothEncodings]=]  /work/wt/batchcast/build-release/tests/stormgen/stormgen_tests [==[--gtest_filter=Storm.ReadsBackInBothEncodings]==] --gtest_also_run_disabled_tests)
+set_tests_properties([=[Storm.ReadsBackInBothEncodings]=]  PROPERTIES WORKING_DIRECTORY /work/wt/batchcast/build-release/tests/stormgen SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==])
+add_test([=[Storm.SameSeedSameBytesOtherSeedOtherGaps]=]  /work/wt/batchcast/build-release/tests/stormgen/stormgen_tests [==[--gtest_filter=Storm.SameSeedSameBytesOtherSeedOtherGaps]==] --gtest_also_run_disabled_tests)
+set_tests_properties([=[Storm.SameSeedSameBytesOtherSeedOtherGaps]=]  PROPERTIES WORKING_DIRECTORY /work/wt/batchcast/build-release/tests/stormgen SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==])
+add_test([=[Storm.PaddedRecordsReadTheSame]=]  /work/wt/batchcast/build-release/tests/stormgen/stormgen_tests [==[--gtest_filter=Storm.PaddedRecordsReadTheSame]==] --gtest_also_run_disabled_tests)
+set_tests_properties([=[Storm.PaddedRecordsReadTheSame]=]  PROPERTIES WORKING_DIRECTORY /work/wt/batchcast/build-release/tests/stormgen SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==])
+set(  stormgen_tests_TESTS Storm.ReadsBackInBothEncodings Storm.SameSeedSameBytesOtherSeedOtherGaps Storm.PaddedRecordsReadTheSame)

@@ -1,0 +1,7 @@
+# CMake generated Testfile for 
+# Source directory: /work/wt/batchcast/tests/text
+# Build directory: /work/wt/batchcast/build-release/tests/text
+# 
+# This file includes the relevant testing commands required for 
+# testing this directory and lists subdirectories to be tested as well.
+include("/work/wt/batchcast/build-release/tests/text/text_tests[1]_include.cmake")

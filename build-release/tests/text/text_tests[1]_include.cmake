@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/text/text_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/text/text_tests[1]_tests.cmake")
+else()
+  add_test(text_tests_NOT_BUILT text_tests_NOT_BUILT)
+endif()

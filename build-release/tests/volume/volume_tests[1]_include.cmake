@@ -1,0 +1,5 @@
+if(EXISTS "/work/wt/batchcast/build-release/tests/volume/volume_tests[1]_tests.cmake")
+  include("/work/wt/batchcast/build-release/tests/volume/volume_tests[1]_tests.cmake")
+else()
+  add_test(volume_tests_NOT_BUILT volume_tests_NOT_BUILT)
+endif()

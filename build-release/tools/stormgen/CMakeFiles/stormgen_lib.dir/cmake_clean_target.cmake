@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libstormgen_lib.a"
+)

@@ -1,0 +1,385 @@
+#include "batch/batchcast_cli.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "batch/archive_run.h"
+#include "batch/child_process.h"
+#include "batch/gzip_io.h"
+#include "batch/slurm_script.h"
+#include "batch/summary.h"
+#include "batch/worker_pool.h"
+#include "files/atomic_file.h"
+#include "files/errors.h"
+#include "cli/cli.h"
+#include "version.h"
+
+namespace radar::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", "--scratch",   "--bin",
+                                             "--wait", "--list",      "--task", "--jobs",      "--max-running",
+                                             "--partition", "--time", "--mem",  "--job-name",  "--summary",
+                                             "--script", "--gzip-level"};
+const std::map<std::string, std::string> kShortOptions = {{"-j", "--jobs"}, {"-M", "--max-running"}, {"-o", "--script"}};
+
+struct CommandLine {
+    std::string command;
+    std::map<std::string, std::string> values;
+    bool resume = false;
+    std::vector<std::string> archives;
+
+    std::optional<std::string> value(const std::string& name) const {
+        auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+CommandLine parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    bool options_end = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (options_end || a.empty() || a[0] != '-' || a == "-") {
+            if (c.command.empty()) {
+                c.command = a;
+            } else {
+                c.archives.push_back(a);
+            }
+            continue;
+        }
+        if (a == "--") {
+            options_end = true;
+            continue;
+        }
+        if (a == "--resume") {
+            c.resume = true;
+            continue;
+        }
+        std::string name = a, value;
+        bool has_value = false;
+        if (a.rfind("--", 0) == 0) {
+            if (auto eq = a.find('='); eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+                has_value = true;
+            }
+        } else if (a.size() > 2) {
+            // -j8, -M4
+            name = a.substr(0, 2);
+            value = a.substr(2);
+            has_value = true;
+        }
+        if (auto s = kShortOptions.find(name); s != kShortOptions.end()) name = s->second;
+        if (!kValueOptions.count(name)) throw UsageError("unknown option '" + a + "'");
+        if (!has_value) {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            value = args[++i];
+        }
+        c.values[name] = value;
+    }
+    // run, slurm and collect also take the list itself as an argument: a
+    // name that does not end in ".tar" (listanalysis.tars).
+    if (c.command != "one") {
+        std::vector<std::string> archives;
+        for (const std::string& a : c.archives) {
+            const bool archive = a.size() > 4 && a.compare(a.size() - 4, 4, ".tar") == 0;
+            if (archive) {
+                archives.push_back(a);
+            } else if (!c.values.count("--list")) {
+                c.values["--list"] = a;
+            } else {
+                throw UsageError(c.command + ": one list only ('" + a + "' is not NAME.tar)");
+            }
+        }
+        c.archives = archives;
+    }
+    return c;
+}
+
+long positive(const CommandLine& c, const std::string& name, long fallback) {
+    const auto v = c.value(name);
+    if (!v) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(v->c_str(), &end, 10);
+    if (v->empty() || *end != '\0' || errno != 0 || n < 1) {
+        throw UsageError(name + ": '" + *v + "' is not a whole number of 1 or more");
+    }
+    return n;
+}
+
+double seconds(const CommandLine& c, const std::string& name) {
+    const auto v = c.value(name);
+    if (!v) return 0.0;
+    char* end = nullptr;
+    const double s = std::strtod(v->c_str(), &end);
+    if (v->empty() || *end != '\0' || !(s >= 0.0) || s > 1e9) {
+        throw UsageError(name + ": '" + *v + "' is not a number of seconds");
+    }
+    return s;
+}
+
+// The running program, for the converters beside it and for the script.
+fs::path own_executable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) throw InputError("/proc/self/exe", "cannot find the running program: " + ec.message());
+    return exe;
+}
+
+fs::path own_directory() { return own_executable().parent_path(); }
+
+fs::path full_path(const fs::path& p) { return fs::absolute(p).lexically_normal(); }
+
+BatchOptions options_of(const CommandLine& c) {
+    BatchOptions o;
+    o.out_dir = full_path(c.value("--out").value_or("."));
+    o.logs_dir = c.value("--logs") ? full_path(*c.value("--logs")) : o.out_dir / "batchcast-logs";
+    o.scratch_dir = c.value("--scratch") ? full_path(*c.value("--scratch")) : full_path(fs::temp_directory_path());
+    o.bin_dir = c.value("--bin") ? full_path(*c.value("--bin")) : own_directory();
+    if (auto a = c.value("--analyses")) o.analyses_dir = full_path(*a);
+    o.wait_seconds = seconds(c, "--wait");
+    o.gzip_level = static_cast<int>(positive(c, "--gzip-level", kGzipLevel));
+    if (o.gzip_level > 9) throw UsageError("--gzip-level: give 1 (fastest) to 9 (smallest)");
+    o.resume = c.resume;
+    return o;
+}
+
+void check_converters(const BatchOptions& o) {
+    for (const char* program : {"volcast", "legcast"}) {
+        const fs::path p = o.bin_dir / program;
+        if (::access(p.c_str(), X_OK) != 0) {
+            throw InputError(p.string(), "no such program (name the converters' directory with --bin DIR)");
+        }
+    }
+}
+
+void prepare_directories(const BatchOptions& o) {
+    for (const fs::path& d : {o.out_dir, o.logs_dir}) {
+        std::error_code ec;
+        fs::create_directories(d, ec);
+        if (ec || !fs::is_directory(d)) throw InputError(d.string(), "cannot make the directory: " + ec.message());
+    }
+    if (!fs::is_directory(o.scratch_dir)) throw InputError(o.scratch_dir.string(), "no such scratch directory");
+}
+
+void refuse_options(const CommandLine& c, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        if (c.value(n)) throw UsageError(c.command + ": " + n + " does not apply");
+    }
+}
+
+std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
+    std::vector<ArchiveJob> jobs;
+    if (auto list = c.value("--list")) jobs = jobs_from_list(full_path(*list));
+    for (const std::string& a : c.archives) jobs.push_back(job_for_archive(full_path(a)));
+    if (c.archives.empty() && !c.value("--list")) {
+        if (!fs::exists("listanalysis.tars")) {
+            throw UsageError(c.command + ": no archives given and no listanalysis.tars here");
+        }
+        jobs = jobs_from_list(full_path("listanalysis.tars"));
+    }
+    std::set<std::string> names;
+    for (const ArchiveJob& j : jobs) {
+        if (!names.insert(j.name).second) {
+            throw InputError(j.path.string(), "archive " + j.name + " is named twice (its products and log would collide)");
+        }
+    }
+    return jobs;
+}
+
+int exit_status(bool ok) {
+    if (stop_requested()) return 128 + stop_signal();
+    return ok ? 0 : 1;
+}
+
+int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    refuse_options(c, {"--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
+    ArchiveJob job;
+    if (auto list = c.value("--list")) {
+        if (!c.archives.empty()) throw UsageError("one: give an archive or --list with --task, not both");
+        const long task = positive(c, "--task", 0);
+        if (task == 0) throw UsageError("one: --list needs --task N (the line of the list)");
+        const std::vector<ArchiveJob> jobs = jobs_from_list(full_path(*list));
+        if (task > static_cast<long>(jobs.size())) {
+            throw InputError(*list, "has no line " + std::to_string(task) + " (" + std::to_string(jobs.size()) + " lines)");
+        }
+        job = jobs[static_cast<std::size_t>(task - 1)];
+    } else {
+        if (c.value("--task")) throw UsageError("one: --task needs --list FILE");
+        if (c.archives.size() != 1) throw UsageError("one: give exactly one archive NAME.tar");
+        job = job_for_archive(full_path(c.archives[0]));
+    }
+    const BatchOptions o = options_of(c);
+    check_converters(o);
+    prepare_directories(o);
+    install_stop_handlers();
+    const ArchiveResult r = convert_archive(job, o);
+    for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
+    out << summary_line(r) << '\n' << std::flush;
+    return exit_status(r.status == Status::ok || r.status == Status::skipped);
+}
+
+int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    refuse_options(c, {"--task", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
+    const int workers = static_cast<int>(positive(c, "--jobs", available_cores()));
+    const std::vector<ArchiveJob> jobs = jobs_of(c);
+    const BatchOptions o = options_of(c);
+    check_converters(o);
+    prepare_directories(o);
+    if (jobs.empty()) return 0;
+    install_stop_handlers();
+    const PoolReport report = run_pool(jobs, o, workers, out, err, ::isatty(STDERR_FILENO) == 1);
+    return exit_status(all_succeeded(report.results));
+}
+
+int command_slurm(const CommandLine& c, std::ostream& out) {
+    refuse_options(c, {"--task", "--jobs"});
+    if (!c.value("--list") || !c.archives.empty()) {
+        throw UsageError("slurm: give the archives as a list (one NAME a line, NAME.tar beside it)");
+    }
+    const std::vector<ArchiveJob> jobs = jobs_of(c);
+    const BatchOptions o = options_of(c);
+    check_converters(o);
+    prepare_directories(o);  // Slurm writes the tasks' output into the log directory
+    SlurmSettings s;
+    s.batchcast = own_executable();
+    s.list = full_path(*c.value("--list"));
+    s.tasks = static_cast<int>(jobs.size());
+    s.max_running = static_cast<int>(positive(c, "--max-running", 0));
+    s.out_dir = o.out_dir;
+    s.analyses_dir = o.analyses_dir;
+    s.logs_dir = o.logs_dir;
+    if (c.value("--scratch")) s.scratch_dir = o.scratch_dir;  // otherwise the node's own TMPDIR or /tmp
+    s.bin_dir = o.bin_dir;
+    s.summary = c.value("--summary") ? full_path(*c.value("--summary")) : o.logs_dir / "summary.tsv";
+    s.wait_seconds = o.wait_seconds;
+    s.resume = o.resume;
+    s.gzip_level = o.gzip_level;
+    s.partition = c.value("--partition").value_or("");
+    s.time_limit = c.value("--time").value_or("");
+    s.memory = c.value("--mem").value_or("");
+    s.job_name = c.value("--job-name").value_or("batchcast");
+    const std::string text = slurm_script_text(s);
+    if (auto script = c.value("--script")) {
+        write_file_atomically(full_path(*script), text);
+    } else {
+        out << text << std::flush;
+    }
+    return 0;
+}
+
+int command_collect(const CommandLine& c, std::ostream& out) {
+    refuse_options(c, {"--task", "--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--script",
+                       "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
+    const std::vector<ArchiveJob> jobs = jobs_of(c);
+    const BatchOptions o = options_of(c);
+    std::vector<ArchiveResult> results;
+    std::string text;
+    for (const ArchiveJob& j : jobs) {
+        results.push_back(recorded_result(o.logs_dir, j.name));
+        text += summary_line(results.back()) + "\n";
+    }
+    if (auto summary = c.value("--summary")) write_file_atomically(full_path(*summary), text);
+    out << text << std::flush;
+    return all_succeeded(results) ? 0 : 1;
+}
+
+}  // namespace
+
+std::string batchcast_usage() {
+    return "usage: batchcast one|run|slurm|collect [options] [NAME.tar ...]";
+}
+
+std::string batchcast_help() {
+    return batchcast_usage() +
+           "\n"
+           "Converts job archives as tarscript does, each in its own scratch directory,\n"
+           "so that many run at once; says for every archive whether all its conversions\n"
+           "succeeded.\n"
+           "\n"
+           "  batchcast one [options] NAME.tar        convert one archive (what GNU parallel\n"
+           "  batchcast one [options] --list FILE --task N    or a Slurm array task runs)\n"
+           "  batchcast run [-j N] [options] [NAME.tar ...] [LIST | --list LIST]\n"
+           "                                          convert many archives with N workers\n"
+           "                                          (default: listanalysis.tars here)\n"
+           "  batchcast slurm [options] LIST          write an sbatch script: one array task\n"
+           "                                          per archive and a collection step\n"
+           "  batchcast collect [--logs DIR] [--summary FILE] LIST\n"
+           "                                          the summary of the recorded outcomes\n"
+           "\n"
+           "A list has one archive NAME a line (as listanalysis.tars), NAME.tar beside it.\n"
+           "Per archive: the lists, flight tracks, parameters.txt and summary are taken from\n"
+           "the archive; the analyses BASE*.w.gz (BASE: the first 13 characters of line 2\n"
+           "of infiles) from the analysis directory once BASE_xy_rel.w.gz is there; volcast\n"
+           "and legcast run without a shell; their output goes to LOGS/NAME.log; every\n"
+           "product is gzipped into the output directory (NAME.nc.gz, placed atomically).\n"
+           "Summary lines (stdout): NAME, status (ok failed skipped interrupted missing),\n"
+           "products written, seconds, log; tab-separated.\n"
+           "\n"
+           "Options:\n"
+           "  --out DIR          products (default: the current directory)\n"
+           "  --analyses DIR     where the analyses BASE*.w.gz appear (default: beside the archive)\n"
+           "  --wait SECONDS     how long to wait for an archive's analyses (default 0)\n"
+           "  --logs DIR         per-archive logs and outcomes (default: OUT/batchcast-logs)\n"
+           "  --scratch DIR      where the scratch directories go (default: TMPDIR or /tmp)\n"
+           "  --bin DIR          the directory of volcast and legcast (default: batchcast's own)\n"
+           "  --resume           skip archives whose products are all in the output directory\n"
+           "  --gzip-level N     zlib level of the products, 1 (fastest) to 9 (default 6,\n"
+           "                     gzip's own default)\n"
+           "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
+           "  -M, --max-running N   slurm: at most N array tasks at a time (%N)\n"
+           "  --partition P, --time T, --mem M, --job-name NAME   slurm: #SBATCH settings\n"
+           "  --summary FILE     slurm, collect: where the collection step writes the summary\n"
+           "                     (default for slurm: LOGS/summary.tsv)\n"
+           "  -o, --script FILE  slurm: write the script there (default: standard output)\n"
+           "  -h, --help         show this text\n"
+           "  -V, --version      show the version\n"
+           "Exit status: 0 all converted, 1 an archive failed or input unusable, 2 usage,\n"
+           "128+N stopped by signal N.\n";
+}
+
+int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (a == "-h" || a == "--help") {
+            out << batchcast_help();
+            return 0;
+        }
+        if (a == "-V" || a == "--version") {
+            out << "batchcast " RADARCAST_VERSION "\n";
+            return 0;
+        }
+    }
+    try {
+        const CommandLine c = parse(args);
+        if (c.command == "one") return command_one(c, out, err);
+        if (c.command == "run") return command_run(c, out, err);
+        if (c.command == "slurm") return command_slurm(c, out);
+        if (c.command == "collect") return command_collect(c, out);
+        throw UsageError(c.command.empty() ? std::string("no command given") : "unknown command '" + c.command + "'");
+    } catch (const UsageError& e) {
+        err << usage_error("batchcast", e.what(), batchcast_usage()) << '\n';
+        return kUsageStatus;
+    } catch (const FileError& e) {
+        err << error_line("batchcast", e) << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err << "batchcast: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace radar::batch

@@ -1,0 +1,267 @@
+// batchcast run and one over generated job archives, with the built
+// converters: products equal to a serial tarscript run's after gunzip,
+// failures reported while the other archives finish, waiting for analyses,
+// and an interrupted run resumed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "batch/summary.h"
+#include "job_archives.h"
+#include "support/workdir.h"
+
+namespace radar::batch {
+namespace {
+
+namespace fs = std::filesystem;
+using radar::testing::read_file;
+using radar::testing::TempDir;
+using testing::entries;
+using testing::JobSpec;
+using testing::run_batchcast;
+using testing::sh;
+
+std::vector<ArchiveResult> summary_of(const std::string& out) {
+    std::vector<ArchiveResult> rs;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto r = parse_summary_line(line);
+        EXPECT_TRUE(r) << "not a summary line: " << line;
+        if (r) rs.push_back(*r);
+    }
+    return rs;
+}
+
+const ArchiveResult* find(const std::vector<ArchiveResult>& rs, const std::string& name) {
+    for (const ArchiveResult& r : rs) {
+        if (r.name == name) return &r;
+    }
+    return nullptr;
+}
+
+// A season laid out as on a disk: archives, analyses, output, scratch.
+class Season : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* d : {"archives", "analyses", "out", "scratch"}) fs::create_directory(root_ / d);
+    }
+    fs::path dir(const std::string& name) const { return root_ / name; }
+    void build(const std::vector<JobSpec>& jobs, const fs::path& analyses) {
+        for (const JobSpec& j : jobs) {
+            testing::build_job(dir("archives"), analyses, j);
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::string archive(const JobSpec& j) const { return (dir("archives") / (j.archive + ".tar")).string(); }
+    std::vector<std::string> common() const {
+        return {"--out", dir("out").string(), "--scratch", dir("scratch").string()};
+    }
+
+    TempDir root_;
+};
+
+TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
+    const std::vector<JobSpec> jobs = testing::three_jobs();
+    build(jobs, dir("analyses"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> analyses_before = entries(dir("analyses"));
+
+    std::vector<std::string> args = {"run", "-j", "3", "--analyses", dir("analyses").string()};
+    for (const auto& a : common()) args.push_back(a);
+    for (const JobSpec& j : jobs) args.push_back(archive(j));
+    const testing::Ran r = run_batchcast(args, root_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no terminal: no progress line";
+
+    const std::vector<ArchiveResult> summary = summary_of(r.out);
+    ASSERT_EQ(summary.size(), jobs.size()) << r.out;
+    std::vector<std::string> expected_out = {"batchcast-logs"};
+    for (const JobSpec& j : jobs) {
+        const ArchiveResult* s = find(summary, j.archive);
+        ASSERT_NE(s, nullptr) << j.archive;
+        EXPECT_EQ(s->status, Status::ok);
+        EXPECT_EQ(s->products, static_cast<int>(testing::product_files(j).size()));
+        EXPECT_EQ(s->log, dir("out") / "batchcast-logs" / (j.archive + ".log"));
+        // The converters' own output is in the log.
+        EXPECT_NE(read_file(s->log).find("INPUT FILE NAME IS " + j.volume_input), std::string::npos);
+        for (const std::string& p : testing::product_files(j)) expected_out.push_back(p);
+    }
+    std::sort(expected_out.begin(), expected_out.end());
+    EXPECT_EQ(entries(dir("out")), expected_out);
+    EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{}) << "every scratch directory is removed";
+    EXPECT_EQ(entries(dir("analyses")), analyses_before) << "the analyses stay as they were";
+
+    const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
+    const auto ours = testing::gunzipped_products(dir("out"));
+    EXPECT_EQ(ours.size(), expected_out.size() - 1);
+    EXPECT_TRUE(ours == testing::gunzipped_products(ref)) << "products differ from tarscript's after gunzip";
+}
+
+// One fault per archive, beside a good one.
+TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
+    std::vector<JobSpec> jobs = testing::three_jobs();
+    jobs.push_back({"jobarchive_20050831_0000004", "050831xyz0000", "050831xyz0000_xyz.w"});
+    jobs.push_back({"jobarchive_20050901_0000005", "050901xyz0600", "050901xyz0600_xyz.w"});
+    // 6: its outfiles names a product outside the working directory.
+    jobs.push_back({"jobarchive_20050902_0000006", "050902xyz1200", "050902xyz1200_xyz.w", "../escaped.nc"});
+    // Analyses beside the archives, where tarscript has them.
+    build(jobs, dir("archives"));
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path a = dir("archives");
+    // 2: its analysis never came.
+    fs::remove(a / testing::awaited_analysis(jobs[1]));
+    // 3: the archive is cut short.
+    fs::resize_file(a / (jobs[2].archive + ".tar"), 6000);
+    // 4: its volume analysis is truncated: volcast stops with status 1.
+    const std::string v4 = jobs[3].volume_input;
+    ASSERT_EQ(sh(a, "gunzip -c " + v4 + ".gz | head -c 3000 > " + v4 + " && gzip -f " + v4), 0);
+    // 5: its volume analysis has an unknown keyword: volcast ends with status
+    // 0 and converts nothing, which only the products show.
+    const std::string v5 = jobs[4].volume_input;
+    ASSERT_EQ(sh(a, "gunzip -f " + v5 + ".gz && printf Wind | dd of=" + v5 +
+                        " bs=1 seek=4 conv=notrunc 2>/dev/null && gzip -f " + v5),
+              0);
+    std::string list;
+    for (const JobSpec& j : jobs) list += j.archive + "\n";
+    radar::testing::write_file(a / "listanalysis.tars", list);
+
+    // The list as the argument, as tarscript's directory has it.
+    std::vector<std::string> args = {"run", "-j", "2", (a / "listanalysis.tars").string()};
+    for (const auto& c : common()) args.push_back(c);
+    const auto t0 = std::chrono::steady_clock::now();
+    const testing::Ran r = run_batchcast(args, root_.path());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60.0);
+    EXPECT_EQ(r.status, 1) << r.err;
+
+    const std::vector<ArchiveResult> summary = summary_of(r.out);
+    ASSERT_EQ(summary.size(), jobs.size()) << r.out;
+    const struct {
+        std::size_t job;
+        Status status;
+        int products;
+        std::string reason;  // on standard error and in the log
+    } expected[] = {
+        {0, Status::ok, 6, ""},
+        {1, Status::failed, 0, testing::awaited_analysis(jobs[1]) + ": not there (no wait asked: --wait SECONDS)"},
+        {2, Status::failed, 0, "damaged archive"},
+        {3, Status::failed, 2, "volcast failed: exit status 1"},
+        {4, Status::failed, 2, "product 050901xyz0600_xy.nc was not written"},
+        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' is a path, not a file name"},
+    };
+    for (const auto& e : expected) {
+        const JobSpec& j = jobs[e.job];
+        const ArchiveResult* s = find(summary, j.archive);
+        ASSERT_NE(s, nullptr) << j.archive;
+        EXPECT_EQ(s->status, e.status) << j.archive;
+        EXPECT_EQ(s->products, e.products) << j.archive;
+        if (e.reason.empty()) continue;
+        EXPECT_NE(r.err.find("batchcast: " + archive(j) + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(e.reason), std::string::npos) << j.archive << "\n" << r.err;
+        EXPECT_NE(read_file(s->log).find(e.reason), std::string::npos) << j.archive;
+    }
+    EXPECT_LT(find(summary, jobs[1].archive)->seconds, 5.0) << "a missing analysis with --wait 0 fails at once";
+    // Nothing left, and nothing written beside the scratch directories (where
+    // archive 6's ../escaped.nc would have gone).
+    EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
+    // The profile products of archives 4 and 5 are complete and kept.
+    EXPECT_TRUE(fs::exists(dir("out") / "050831xyz0000_in.nc.gz"));
+    EXPECT_FALSE(fs::exists(dir("out") / "050831xyz0000_xy.nc.gz"));
+}
+
+TEST_F(Season, OneWaitsForTheAnalysisUpToTheLimit) {
+    const JobSpec job = testing::three_jobs()[0];
+    build({job}, dir("analyses"));
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path held = dir("held");
+    fs::create_directory(held);
+    fs::rename(dir("analyses") / testing::awaited_analysis(job), held / testing::awaited_analysis(job));
+
+    std::vector<std::string> args = {"one", archive(job), "--analyses", dir("analyses").string()};
+    for (const auto& c : common()) args.push_back(c);
+
+    // Never comes within the limit: fails after it.
+    std::vector<std::string> short_wait = args;
+    short_wait.insert(short_wait.end(), {"--wait", "1"});
+    const testing::Ran miss = run_batchcast(short_wait, root_.path());
+    EXPECT_EQ(miss.status, 1);
+    EXPECT_NE(miss.err.find("not there after waiting 1 s"), std::string::npos) << miss.err;
+    const auto missed = summary_of(miss.out);
+    ASSERT_EQ(missed.size(), 1u);
+    EXPECT_GE(missed[0].seconds, 1.0);
+    EXPECT_LT(missed[0].seconds, 10.0);
+
+    // Moved in complete after a while, as the analysis package does.
+    args.insert(args.end(), {"--wait", "60"});
+    const int pid = testing::start_batchcast(args, root_ / "o", root_ / "e");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    fs::rename(held / testing::awaited_analysis(job), dir("analyses") / testing::awaited_analysis(job));
+    EXPECT_EQ(testing::wait_exit(pid, 60), 0) << read_file(root_ / "e");
+    const auto got = summary_of(read_file(root_ / "o"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, Status::ok);
+    EXPECT_GE(got[0].seconds, 1.4);
+    EXPECT_EQ(got[0].products, 6);
+}
+
+TEST_F(Season, InterruptedRunIsResumed) {
+    const std::vector<JobSpec> jobs = testing::three_jobs();
+    build(jobs, dir("analyses"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string late = testing::awaited_analysis(jobs[2]);
+    fs::create_directory(dir("held"));
+    fs::rename(dir("analyses") / late, dir("held") / late);
+
+    std::vector<std::string> args = {"run", "-j", "3", "--wait", "120", "--analyses", dir("analyses").string()};
+    for (const auto& c : common()) args.push_back(c);
+    for (const JobSpec& j : jobs) args.push_back(archive(j));
+    const int pid = testing::start_batchcast(args, root_ / "o", root_ / "e");
+    // Stopped once the two archives whose analyses are there have finished.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (summary_of(read_file(root_ / "o")).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(summary_of(read_file(root_ / "o")).size(), 2u);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testing::wait_exit(pid, 20), 128 + SIGTERM);
+    const auto stopped = summary_of(read_file(root_ / "o"));
+    ASSERT_EQ(stopped.size(), 3u);
+    EXPECT_EQ(find(stopped, jobs[2].archive)->status, Status::interrupted);
+    EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
+
+    struct stat first {};
+    const fs::path kept = dir("out") / testing::product_files(jobs[0])[0];
+    ASSERT_EQ(::stat(kept.c_str(), &first), 0);
+
+    fs::rename(dir("held") / late, dir("analyses") / late);
+    args.push_back("--resume");
+    const testing::Ran r = run_batchcast(args, root_.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto resumed = summary_of(r.out);
+    ASSERT_EQ(resumed.size(), 3u);
+    EXPECT_EQ(find(resumed, jobs[0].archive)->status, Status::skipped);
+    EXPECT_EQ(find(resumed, jobs[0].archive)->products, 6);
+    EXPECT_EQ(find(resumed, jobs[1].archive)->status, Status::skipped);
+    EXPECT_EQ(find(resumed, jobs[2].archive)->status, Status::ok);
+    struct stat again {};
+    ASSERT_EQ(::stat(kept.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "a complete archive's products are not rewritten";
+
+    // A product removed since: that archive is converted again.
+    fs::remove(kept);
+    const testing::Ran r2 = run_batchcast(args, root_.path());
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    EXPECT_EQ(find(summary_of(r2.out), jobs[0].archive)->status, Status::ok);
+    EXPECT_TRUE(fs::exists(kept));
+
+    const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
+    EXPECT_TRUE(testing::gunzipped_products(dir("out")) == testing::gunzipped_products(ref));
+}
+
+}  // namespace
+}  // namespace radar::batch
