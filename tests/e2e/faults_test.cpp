@@ -275,24 +275,22 @@ void expect_full_filesystem(const FullCase& c) {
     }
 }
 
-// 12 levels make the volume product the largest file, 3 levels the wind
-// display product (always 36 levels): the limit then falls between them.
-constexpr const char* kTwelveLevels = "--imax 120 --jmax 100 --kmax 12";
-constexpr const char* kThreeLevels = "--imax 120 --jmax 100 --kmax 3";
+// The volume product is the largest file of this analysis, then the wind
+// display product, then the maximum-reflectivity one.
+constexpr const char* kGrid = "--imax 120 --jmax 100 --kmax 12";
 
 TEST(FullFilesystem, DuringTheVolumeProductTheDisplayProductsAreStillWritten) {
-    expect_full_filesystem({"volume product", kTwelveLevels, {kVolume}});
+    expect_full_filesystem({"volume product", kGrid, {kVolume}});
 }
 
 // Disabled: with netCDF-C 4.9.0 and HDF5 1.10.8 a netCDF-4 file whose write
 // fails cannot be aborted or closed: nc_abort (NcFile's destructor) ends in
-// SIGSEGV in H5G_rootof (reportopenobjects), nc_close at exit in
-// H5F__close_cb.  Enable once a display product that does not fit is
-// abandoned without a crash.
-TEST(FullFilesystem, DISABLED_DuringEachDisplayProduct) {
-    expect_full_filesystem({"wind display product", kThreeLevels, {kWind}});
-    expect_full_filesystem({"volume and wind display products", kTwelveLevels, {kVolume, kWind}});
-    expect_full_filesystem({"every product", kTwelveLevels, {kVolume, kMaxdb, kWind}});
+// SIGSEGV in H5G_rootof (reportopenobjects), nc_close in H5F__close_cb at
+// exit.  Enable once a display product that does not fit is abandoned
+// without a crash.
+TEST(FullFilesystem, DISABLED_DuringTheDisplayProducts) {
+    expect_full_filesystem({"volume and wind display products", kGrid, {kVolume, kWind}});
+    expect_full_filesystem({"every product", kGrid, {kVolume, kMaxdb, kWind}});
 }
 
 // A working directory for legcast over one outbound profile analysis.
@@ -333,7 +331,7 @@ TEST(FullFilesystem, DuringTheProfileProduct) {
 // directory part is a regular file fails for every user (ENOTDIR).
 
 TEST(UnwritableDirectory, TheProductIsRefusedAndTheNextPairConverted) {
-    const Reference& ref = reference(kTwelveLevels);
+    const Reference& ref = reference(kGrid);
     TempDir dir;
     volcast_dir(dir, ref.analysis);
     // The output "blk/5082x1230_xy.nc": the display products, named from its
@@ -415,16 +413,21 @@ struct KillPoint {
     double fraction;
 };
 
-const std::vector<KillPoint>& kill_points() {
+// Points in each phase of the run, timed from the final names.
+const std::vector<KillPoint>& timed_points() {
     static const std::vector<KillPoint> points = {
         {"while the planes are read", {kEcho}, kEcho, 0.1},
         {"in the middle of the volume product", {kEcho}, kEcho, 0.6},
         {"at the end of the volume product", {kEcho}, kEcho, 0.95},
-        {"in the maximum-reflectivity product", {"." + kMaxdb, kMaxdb}, kVolume, 0.0},
         {"in the middle of the wind product", {kMaxdb}, kMaxdb, 0.5},
     };
     return points;
 }
+
+// The moment the hidden temporary of the maximum-reflectivity product
+// appears (its final name, where it has none).
+const KillPoint kAsTheTemporaryIsMade = {"as the maximum-reflectivity product's temporary is made",
+                                         {"." + kMaxdb, kMaxdb}, kVolume, 0.0};
 
 bool has_entry_beginning(const fs::path& dir, const std::vector<std::string>& signs) {
     std::error_code ec;
@@ -495,35 +498,47 @@ std::string joined(const std::vector<std::string>& names) {
     return s.empty() ? "nothing" : s;
 }
 
+void report(const std::string& sig, const KillPoint& point, const KillOutcome& k) {
+    std::cout << sig << " " << point.phase << ": complete: " << k.landed << "; left: " << joined(k.left) << "\n";
+}
+
 // kill -9 cannot be caught: it may leave a hidden temporary of the product
 // being written, never a torn product under a final name.
 TEST(KillMidWrite, SigkillTearsNoProduct) {
     const Reference& ref = reference(kBigGrid);
-    for (const KillPoint& point : kill_points()) {
+    std::vector<KillPoint> points = timed_points();
+    points.push_back(kAsTheTemporaryIsMade);
+    std::set<std::string> products = kVolcastProducts;
+    products.insert(kEcho);
+    for (const KillPoint& point : points) {
         SCOPED_TRACE(point.phase);
         const KillOutcome k = kill_during(ref, SIGKILL, point);
-        std::set<std::string> products = kVolcastProducts;
-        products.insert(kEcho);
         for (const auto& name : k.left) EXPECT_TRUE(temporary_of(name, products)) << "left: " << name;
-        std::cout << "SIGKILL " << point.phase << ": complete: " << k.landed << "; left: " << joined(k.left) << "\n";
+        report("SIGKILL", point, k);
     }
 }
 
-// SIGTERM, SIGINT and SIGHUP end the run as SIGKILL does, and the run
-// removes the temporary of the product it was writing before it ends.
-// Disabled: today these signals end the run where it stands and leave that
-// temporary (as SIGKILL does).
-TEST(KillMidWrite, DISABLED_TermIntAndHupLeaveNoTemporary) {
+// SIGTERM, SIGINT and SIGHUP end the run as SIGKILL does, but first the
+// temporary of the product being written is removed.
+void expect_no_temporary(const std::vector<KillPoint>& points) {
     const Reference& ref = reference(kBigGrid);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        for (const KillPoint& point : kill_points()) {
+        for (const KillPoint& point : points) {
             SCOPED_TRACE(std::string(strsignal(sig)) + " " + point.phase);
             const KillOutcome k = kill_during(ref, sig, point);
             EXPECT_TRUE(k.left.empty()) << "left: " << joined(k.left);
-            std::cout << strsignal(sig) << " " << point.phase << ": complete: " << k.landed
-                      << "; left: " << joined(k.left) << "\n";
+            report(strsignal(sig), point, k);
         }
     }
+}
+
+TEST(KillMidWrite, TermIntAndHupLeaveNoTemporary) { expect_no_temporary(timed_points()); }
+
+// Disabled: the signal handlers are installed when the first hidden
+// temporary is registered, and a temporary is registered only after mkstemp
+// has made it: a signal in between leaves it behind.
+TEST(KillMidWrite, DISABLED_TermIntAndHupLeaveNoTemporaryAsItIsMade) {
+    expect_no_temporary({kAsTheTemporaryIsMade});
 }
 
 }  // namespace
