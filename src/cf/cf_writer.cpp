@@ -53,6 +53,11 @@ public:
         find_arrays();
 
         NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
+        // Room for every value uncompressed, the most the copy can take, and
+        // for the library's own records.
+        std::uintmax_t bytes = 65536 + 4096 * layout_.variables.size();
+        for (const ProductArray* a : arrays_) bytes += 8 * a->size();
+        product.reserve(bytes);
         NcFile& nc = product.file();
         for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
             const CfDimension& d = layout_.dims[n];

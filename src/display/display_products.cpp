@@ -24,6 +24,13 @@ constexpr float kKnotsPerMs = 1.94384f;
 // A value stored in place of the valid time in one diagnostic line.
 constexpr float kPlaceholderTime = 1507204864.0f;
 
+// A little more than the size of a display file with `planes` variables
+// over (lats, lons): the doubles, and room for the library's own records
+// (under a kilobyte a variable, as it writes them).
+std::uintmax_t display_file_bytes(std::size_t ni, std::size_t nj, std::size_t planes) {
+    return 8 * (1 + ni + nj + planes * ni * nj) + 16384 + 2048 * (planes + 3);
+}
+
 std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
 
 struct DisplayGrid {
@@ -100,6 +107,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const auto nk = static_cast<std::size_t>(h.kmax());
     const std::string name = maxdbz_file_name(r.output_field);
     NcProduct product(r.dir / name, NC_NETCDF4, name);
+    product.reserve(display_file_bytes(ni, nj, 1));
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
     print_valid_time(vt, out);
@@ -188,6 +196,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     const std::string name = wind_file_name(r.output_field);
     const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
     NcProduct product(r.dir / name, NC_NETCDF4, name);
+    product.reserve(display_file_bytes(ni, nj, 2 * levels.size()));
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 

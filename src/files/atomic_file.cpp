@@ -1,6 +1,7 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,24 @@ extern "C" void remove_temporaries_and_end(int sig) {
     ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
     ::raise(sig);
 }
+
+// The three signals blocked while a hidden temporary is made and registered,
+// so that none comes between the two.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
 
 void install_handlers() {
     static const bool installed = [] {
@@ -177,6 +196,8 @@ AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name, Acces
         }
     }
     std::string pattern = hidden_pattern(target_);
+    install_handlers();
+    const SignalsHeld held;
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw ProductError(name_, "cannot create: " + why(errno));
     // mkstemp makes the file private; the product gets the usual permissions.
@@ -210,6 +231,8 @@ void AtomicFile::commit() {
         if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno != EEXIST) fail("cannot give the file its name", errno);
             std::mt19937_64 random(std::random_device{}());
+            install_handlers();
+            const SignalsHeld held;
             std::string hidden;
             for (int attempt = 0;; ++attempt) {
                 hidden = hidden_pattern(target_);
@@ -233,6 +256,26 @@ void AtomicFile::commit() {
     open_ = false;
     sync_directory(target_);
 }
+
+void AtomicFile::reserve(std::uintmax_t bytes) {
+    if (!open_ || fd_ < 0 || bytes == 0) return;
+    if (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) == 0) return;
+    const int error = errno;
+    // A filesystem that cannot reserve space is written as it comes.
+    if (error == EOPNOTSUPP || error == ENOSYS) return;
+    throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(error));
+}
+
+void AtomicFile::trim(std::uintmax_t size) {
+    if (!open_ || fd_ < 0) return;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        const int error = errno;
+        abandon();
+        throw ProductError(name_, "cannot complete: " + why(error));
+    }
+}
+
+void install_cleanup_handlers() { install_handlers(); }
 
 void AtomicFile::start_writeback() {
     if (open_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

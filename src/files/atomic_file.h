@@ -18,6 +18,7 @@
 // is an input being read (the same file, by device and inode) is refused.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +44,14 @@ public:
     // The name it gets: the final name, or the target of the link there.
     const std::filesystem::path& final_path() const { return target_; }
 
+    // Reserves room for `bytes` on the disk now, so that writes within them
+    // cannot fail for want of space (a writer whose library cannot recover
+    // from a failed write needs that).  Throws ProductError when there is no
+    // room; a filesystem that cannot reserve is written as it comes.  The
+    // file then has that size until trim().
+    void reserve(std::uintmax_t bytes);
+    // Cuts the file to `size` bytes (its writer's own end, after a reserve).
+    void trim(std::uintmax_t size);
     // Starts writing what the file holds so far to disk, without waiting,
     // so that the flush of the commit has less left to do.
     void start_writeback();
@@ -59,6 +68,11 @@ private:
     bool named_ = false;   // a hidden temporary exists under temp_
     bool open_ = false;
 };
+
+// Installs the handlers that remove hidden temporaries on SIGTERM, SIGINT
+// and SIGHUP (a signal ignored at start-up stays ignored).  Every program
+// calls it at start-up; an AtomicFile makes sure of it too.
+void install_cleanup_handlers();
 
 // Writes `text` to `path` atomically (a text product: a script, a listing).
 void write_file_atomically(const std::filesystem::path& path, const std::string& text);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <new>
 
+#include "files/atomic_file.h"
 #include "text/lines.h"
 
 namespace radar {
@@ -63,6 +64,7 @@ int FailureReport::stopped(const FileError& e) {
 
 int guarded_main(const char* prog, const std::function<int()>& body) {
     std::signal(SIGPIPE, SIG_IGN);
+    install_cleanup_handlers();
     int status = 1;
     try {
         status = body();

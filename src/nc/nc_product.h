@@ -3,26 +3,46 @@
 // it takes its final name, after a successful close.  The netCDF-4 library
 // opens its files by name and cannot write an unnamed one, so those get a
 // hidden temporary beside the final name; classic files are unnamed until
-// complete.  When
-// anything fails before that, the temporary is removed and an existing file
-// of the final name stays as it was.
+// complete.
+#include <netcdf.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "files/atomic_file.h"
+#include "files/errors.h"
 #include "nc/nc_file.h"
 
 namespace radar {
+
+// The end of a netCDF-4 (HDF5) file as its superblock records it, or
+// nothing when the file does not begin with a superblock of version 2 or 3
+// (the ones netCDF-4 writes).
+std::optional<std::uintmax_t> hdf5_end_of_file(const std::filesystem::path& path);
 
 class NcProduct {
 public:
     // `path` is where the product goes; `name` is how messages call it.
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, std::size_t chunk_hint = 0)
         : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
-          file_(output_.temp_path(), mode, name, chunk_hint) {}
+          file_(output_.temp_path(), mode, name, chunk_hint),
+          netcdf4_((mode & NC_NETCDF4) != 0) {}
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
+
+    // Reserves room on the disk for a file of about `bytes` before it is
+    // written.  The netCDF-4 library cannot abandon a file one of whose
+    // writes failed (it crashes), so a netCDF-4 product that might not fit
+    // reserves its room first: a disk too full, or a file size limit, then
+    // refuses it before a value is written.  The file is cut back to its own
+    // end when it is complete.
+    void reserve(std::uintmax_t bytes) {
+        output_.reserve(bytes);
+        reserved_ = true;
+    }
 
     // Starts writing to disk what the library has written so far.
     void start_writeback() { output_.start_writeback(); }
@@ -30,6 +50,11 @@ public:
     // Closes the file and moves it onto its final name; returns the close status.
     int close_and_commit() {
         const int status = file_.close();
+        if (reserved_ && netcdf4_) {
+            const auto end = hdf5_end_of_file(output_.temp_path());
+            if (!end) throw ProductError(file_.name(), "cannot find the end of the netCDF-4 file it wrote");
+            output_.trim(*end);
+        }
         output_.commit();
         return status;
     }
@@ -37,6 +62,8 @@ public:
 private:
     AtomicFile output_;  // declared first: removed after the handle is closed
     NcFile file_;
+    bool netcdf4_;
+    bool reserved_ = false;
 };
 
 }  // namespace radar

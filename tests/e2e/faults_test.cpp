@@ -288,7 +288,7 @@ TEST(FullFilesystem, DuringTheVolumeProductTheDisplayProductsAreStillWritten) {
 // SIGSEGV in H5G_rootof (reportopenobjects), nc_close in H5F__close_cb at
 // exit.  Enable once a display product that does not fit is abandoned
 // without a crash.
-TEST(FullFilesystem, DISABLED_DuringTheDisplayProducts) {
+TEST(FullFilesystem, DuringTheDisplayProducts) {
     expect_full_filesystem({"volume and wind display products", kGrid, {kVolume, kWind}});
     expect_full_filesystem({"every product", kGrid, {kVolume, kMaxdb, kWind}});
 }
@@ -537,7 +537,7 @@ TEST(KillMidWrite, TermIntAndHupLeaveNoTemporary) { expect_no_temporary(timed_po
 // Disabled: the signal handlers are installed when the first hidden
 // temporary is registered, and a temporary is registered only after mkstemp
 // has made it: a signal in between leaves it behind.
-TEST(KillMidWrite, DISABLED_TermIntAndHupLeaveNoTemporaryAsItIsMade) {
+TEST(KillMidWrite, TermIntAndHupLeaveNoTemporaryAsItIsMade) {
     expect_no_temporary({kAsTheTemporaryIsMade});
 }
 
