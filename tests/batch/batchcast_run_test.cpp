@@ -121,8 +121,8 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     // 4: its volume analysis is truncated: volcast stops with status 1.
     const std::string v4 = jobs[3].volume_input;
     ASSERT_EQ(sh(a, "gunzip -c " + v4 + ".gz | head -c 3000 > " + v4 + " && gzip -f " + v4), 0);
-    // 5: its volume analysis has an unknown keyword: volcast ends with status
-    // 0 and converts nothing, which only the products show.
+    // 5: its volume analysis has an unknown keyword: volcast stops and
+    // converts nothing.
     const std::string v5 = jobs[4].volume_input;
     ASSERT_EQ(sh(a, "gunzip -f " + v5 + ".gz && printf Wind | dd of=" + v5 +
                         " bs=1 seek=4 conv=notrunc 2>/dev/null && gzip -f " + v5),
