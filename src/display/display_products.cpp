@@ -100,7 +100,7 @@ void write_axes_and_time(NcFile& nc, const DisplayGrid& g, const Header& h, cons
 }
 
 void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
-                       const ValidTime& vt, std::ostream& out) {
+                       const ValidTime& vt, FailureReport& report, CommitBatch& commits, std::ostream& out) {
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
@@ -151,7 +151,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
         }
     });
     diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
-    product.close_and_commit();
+    product.close_and_batch(commits, report);
 }
 
 struct WindLevel {
@@ -189,7 +189,7 @@ std::vector<WindLevel> wind_levels(const GridCoordinates& c, const std::string& 
 }
 
 void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
-                     const ValidTime& vt, std::ostream& out) {
+                     const ValidTime& vt, FailureReport& report, CommitBatch& commits, std::ostream& out) {
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
@@ -272,7 +272,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         if (n % 4 == 3) product.start_writeback();
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
-    product.close_and_commit();
+    product.close_and_batch(commits, report);
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 
 float column_maximum(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
 
-void write_display_products(const DisplayInput& r, FailureReport& report, std::ostream& out) {
+void write_display_products(const DisplayInput& r, FailureReport& report, CommitBatch& commits, std::ostream& out) {
     const Header& h = r.header;
     const ValidTime vt = valid_time(r.output_field, r.flight_date, r.date_from_settings);
     const std::vector<float> lons = display_longitudes(h, r.coordinates);
@@ -299,14 +299,12 @@ void write_display_products(const DisplayInput& r, FailureReport& report, std::o
         rows[j].prepare(lons, r.coordinates.lat[j], h.dx(), h.x0(), h.origin_longitude());
     }
     try {
-        write_maxdbz_file(r, lons, rows, vt, out);
-        report.product_written();
+        write_maxdbz_file(r, lons, rows, vt, report, commits, out);
     } catch (const ProductError& e) {
         report.product_failed(e);
     }
     try {
-        write_wind_file(r, lons, rows, vt, out);
-        report.product_written();
+        write_wind_file(r, lons, rows, vt, report, commits, out);
     } catch (const ProductError& e) {
         report.product_failed(e);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/header.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
@@ -43,10 +44,11 @@ int last_wind_level(int kmax);
 // wherever it stands; a column of NaN gives NaN.
 float column_maximum(float so_far, float value);
 
-// Writes both files, each atomically, with their diagnostic lines.  Each is
-// a product of its own: a file that cannot be written is abandoned and
-// reported, and the other is still tried.  A bad hour or minute in the
-// output name throws InputError before either file is created.
-void write_display_products(const DisplayInput& in, FailureReport& report, std::ostream& out);
+// Writes both files, each atomically, with their diagnostic lines; each
+// goes complete to `commits`, which reports its outcome.  Each is a product
+// of its own: a file that cannot be written is abandoned and reported, and
+// the other is still tried.  A bad hour or minute in the output name throws
+// InputError before either file is created.
+void write_display_products(const DisplayInput& in, FailureReport& report, CommitBatch& commits, std::ostream& out);
 
 }  // namespace radar

@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "files/errors.h"
@@ -97,10 +99,15 @@ void install_handlers() {
 }
 
 // Registers a hidden temporary; returns its slot, or kSlots when all are
-// taken (the temporary then only misses the cleanup on a signal).
+// taken (the temporary then only misses the cleanup on a signal).  Outputs
+// are made on one thread and committed on another: the lock keeps two
+// registrations from taking the same slot (the handler only reads).
+std::mutex registry_mutex;
+
 std::size_t register_temporary(const std::string& path) {
     install_handlers();
     if (path.size() >= kPathBytes) return kSlots;
+    const std::lock_guard lock(registry_mutex);
     for (std::size_t n = 0; n < kSlots; ++n) {
         if (temp_in_use[n].load()) continue;
         std::memcpy(temp_names[n].data(), path.c_str(), path.size() + 1);
@@ -111,6 +118,7 @@ std::size_t register_temporary(const std::string& path) {
 }
 
 void unregister_temporary(const std::string& path) {
+    const std::lock_guard lock(registry_mutex);
     for (std::size_t n = 0; n < kSlots; ++n) {
         if (temp_in_use[n].load() && path == temp_names[n].data()) temp_in_use[n].store(false);
     }
@@ -150,13 +158,6 @@ std::filesystem::path through_links(const std::filesystem::path& path, const std
     throw ProductError(name, "too many levels of symbolic links");
 }
 
-void sync_directory(const std::filesystem::path& target) {
-    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // some filesystems cannot sync a directory; the rename stands
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -211,21 +212,39 @@ AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name, Acces
 
 AtomicFile::~AtomicFile() { abandon(); }
 
-void AtomicFile::commit() {
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      named_(std::exchange(other.named_, false)),
+      open_(std::exchange(other.open_, false)),
+      flushed_(std::exchange(other.flushed_, false)) {}
+
+void AtomicFile::flush() {
+    if (!open_ || flushed_) return;
+    if (::fsync(fd_) != 0) {
+        const int error = errno;
+        abandon();
+        throw ProductError(name_, "cannot flush to disk: " + why(error));
+    }
+    flushed_ = true;
+}
+
+void AtomicFile::commit(DirectorySync directory) {
     if (!open_) return;
+    flush();
     const auto fail = [&](const std::string& what, int error) {
         abandon();
         throw ProductError(name_, what + ": " + why(error));
     };
     if (named_) {
-        if (::fsync(fd_) != 0) fail("cannot flush to disk", errno);
         if (std::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot rename into place", errno);
         unregister_temporary(temp_.string());
         named_ = false;
         ::close(fd_);
         fd_ = -1;
     } else {
-        if (::fsync(fd_) != 0) fail("cannot flush to disk", errno);
         // Linked in under the final name when there is none yet; otherwise
         // under a hidden name renamed over the existing file in one step.
         if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -234,14 +253,19 @@ void AtomicFile::commit() {
             install_handlers();
             const SignalsHeld held;
             std::string hidden;
+            // Registered before the link is made: a signal coming between
+            // the two finds the name (removing a name not made yet is
+            // harmless).
             for (int attempt = 0;; ++attempt) {
                 hidden = hidden_pattern(target_);
                 hidden.resize(hidden.size() - 6);
                 hidden += std::to_string(random() % 1000000);
+                register_temporary(hidden);
                 if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-                if (errno != EEXIST || attempt > 100) fail("cannot give the file its name", errno);
+                const int error = errno;
+                unregister_temporary(hidden);
+                if (error != EEXIST || attempt > 100) fail("cannot give the file its name", error);
             }
-            register_temporary(hidden);
             if (std::rename(hidden.c_str(), target_.c_str()) != 0) {
                 const int error = errno;
                 ::unlink(hidden.c_str());
@@ -254,7 +278,7 @@ void AtomicFile::commit() {
         fd_ = -1;
     }
     open_ = false;
-    sync_directory(target_);
+    if (directory == DirectorySync::now) sync_directory(target_);
 }
 
 void AtomicFile::reserve(std::uintmax_t bytes) {
@@ -276,6 +300,15 @@ void AtomicFile::trim(std::uintmax_t size) {
 }
 
 void install_cleanup_handlers() { install_handlers(); }
+
+void sync_directory(const std::filesystem::path& target) {
+    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // some filesystems cannot sync a directory; the rename stands
+    ::close(fd);
+}
+
 
 void AtomicFile::start_writeback() {
     if (open_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

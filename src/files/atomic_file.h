@@ -38,6 +38,9 @@ public:
     ~AtomicFile();  // abandons the file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
+    // The file moves with its state; the one moved from holds nothing.
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&&) = delete;
 
     // Where the writer opens the file (by name; it may truncate it).
     const std::filesystem::path& temp_path() const { return temp_; }
@@ -55,8 +58,13 @@ public:
     // Starts writing what the file holds so far to disk, without waiting,
     // so that the flush of the commit has less left to do.
     void start_writeback();
-    // Flushes the file and gives it its final name (throws ProductError).
-    void commit();
+    // Flushes the file to disk (throws ProductError, the file abandoned).
+    void flush();
+    // Flushes the file unless that is done, gives it its final name and,
+    // unless told it will be done later (sync_directory, once for several
+    // files), flushes the directory (throws ProductError).
+    enum class DirectorySync { now, later };
+    void commit(DirectorySync directory = DirectorySync::now);
     // Removes the file now; the final name stays as it was.
     void abandon();
 
@@ -67,7 +75,12 @@ private:
     int fd_ = -1;          // the unnamed file while it has no name, or the named one opened for flushing
     bool named_ = false;   // a hidden temporary exists under temp_
     bool open_ = false;
+    bool flushed_ = false;
 };
+
+// Flushes the directory that holds `target`, so that its new name survives
+// a machine crash (a filesystem that cannot is left as it is).
+void sync_directory(const std::filesystem::path& target);
 
 // Installs the handlers that remove hidden temporaries on SIGTERM, SIGINT
 // and SIGHUP (a signal ignored at start-up stays ignored).  Every program

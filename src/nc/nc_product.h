@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "files/atomic_file.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 #include "nc/nc_file.h"
 
@@ -49,17 +51,31 @@ public:
 
     // Closes the file and moves it onto its final name; returns the close status.
     int close_and_commit() {
+        const int status = close();
+        output_.commit();
+        return status;
+    }
+
+    // Closes the file and hands it to `batch`, which moves it onto its final
+    // name later and tells `report` how that went; returns the close status.
+    int close_and_batch(CommitBatch& batch, FailureReport& report) {
+        const int status = close();
+        batch.add(std::move(output_), report);
+        return status;
+    }
+
+private:
+    // Closes the handle and cuts a reserved netCDF-4 file back to its end.
+    int close() {
         const int status = file_.close();
         if (reserved_ && netcdf4_) {
             const auto end = hdf5_end_of_file(output_.temp_path());
             if (!end) throw ProductError(file_.name(), "cannot find the end of the netCDF-4 file it wrote");
             output_.trim(*end);
         }
-        output_.commit();
         return status;
     }
 
-private:
     AtomicFile output_;  // declared first: removed after the handle is closed
     NcFile file_;
     bool netcdf4_;

@@ -133,4 +133,73 @@ void parallel_for(std::size_t n, std::size_t grain, const std::function<void(std
     pool.run(n, chunk, body);
 }
 
+void pipeline(std::size_t count, const std::function<void(std::size_t step, int buffer)>& make,
+              const std::function<void(std::size_t step, int buffer)>& use) {
+    if (count == 0) return;
+    if (worker_count() == 1) {
+        for (std::size_t step = 0; step < count; ++step) {
+            make(step, 0);
+            use(step, 0);
+        }
+        return;
+    }
+    // One maker thread for the whole pipeline; a step is handed over under
+    // the lock, made outside it.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t made = 0;     // steps made so far
+    std::size_t released = 0;  // steps whose buffer may be made again (used)
+    bool stop = false;
+    std::exception_ptr error;
+    std::thread maker([&] {
+        for (std::size_t step = 0; step < count; ++step) {
+            {
+                std::unique_lock lock(mutex);
+                // Two buffers: step n may be made once step n-2 was used.
+                changed.wait(lock, [&] { return stop || step < released + 2; });
+                if (stop) return;
+            }
+            try {
+                make(step, static_cast<int>(step % 2));
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                error = std::current_exception();
+                stop = true;
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard lock(mutex);
+            made = step + 1;
+            changed.notify_all();
+        }
+    });
+    const auto finish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        maker.join();
+    };
+    try {
+        for (std::size_t step = 0; step < count; ++step) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return made > step || error != nullptr; });
+                // Steps made before a failure are used, as on one thread.
+                if (made <= step) break;
+            }
+            use(step, static_cast<int>(step % 2));
+            std::lock_guard lock(mutex);
+            released = step + 1;
+            changed.notify_all();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (error) std::rethrow_exception(error);
+}
+
 }  // namespace radar

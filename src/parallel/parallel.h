@@ -18,4 +18,14 @@ unsigned worker_count();
 // done.  An exception thrown by a body is rethrown here (the first one).
 void parallel_for(std::size_t n, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body);
 
+// Steps 0..count-1, each made by `make(step, buffer)` and then used by
+// `use(step, buffer)`, with two buffers (0 and 1) in turn: while `use`
+// works on one step on the calling thread (writing it to a file, say), the
+// next step is made on another, `make` being free to spread itself with
+// parallel_for.  Steps are used in order.  An exception from either is
+// rethrown here once the step being made is done; the steps made before a
+// failed one are used first, as on one thread.
+void pipeline(std::size_t count, const std::function<void(std::size_t step, int buffer)>& make,
+              const std::function<void(std::size_t step, int buffer)>& use);
+
 }  // namespace radar

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/reader.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 #include "files/list_file.h"
 #include "run/listing.h"
@@ -27,7 +28,7 @@ struct VolumeBuffers {
 // One pass; `line` is the pair's line number in the lists.
 void convert_pair(const std::string& in_field, const std::string& out_field, long line,
                   const std::filesystem::path& dir, const CfCopies& cf, VolumeBuffers& b, FailureReport& report,
-                  std::ostream& out) {
+                  CommitBatch& commits, std::ostream& out) {
     out << "INPUT FILE NAME IS " << in_field << '\n';
     const std::string in_name(trim_trailing_blanks(in_field));
     // ICALLTEST: 0 when the input name has exactly 18 characters, which makes
@@ -44,7 +45,8 @@ void convert_pair(const std::string& in_field, const std::string& out_field, lon
     // The storm-relative winds (allwind) are computed as the volume product
     // writes them.
     const int include = composite_check(h, dir, out);
-    writenetcdf({h, in_name, include, icalltest, out_field, line, dir, &cf}, b.grids, b.work, report, out);
+    writenetcdf({h, in_name, include, icalltest, out_field, line, dir, &cf}, b.grids, b.work, report, commits,
+                out);
 }
 
 }  // namespace
@@ -67,6 +69,9 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
         ListFile infiles(dir / "infiles");
         ListFile outfiles(dir / "outfiles");
         VolumeBuffers buffers;
+        // The products of an analysis are named together once all are
+        // made, before the next analysis is read.
+        CommitBatch commits;
         for (;;) {
             const auto in_field = infiles.next_field(kNameField);
             if (!in_field) break;
@@ -76,12 +81,17 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
                 break;
             }
             try {
-                convert_pair(*in_field, *out_field, infiles.line_number(), dir, settings.cf, buffers, report, out);
+                convert_pair(*in_field, *out_field, infiles.line_number(), dir, settings.cf, buffers, report,
+                             commits, out);
             } catch (const ProductError& e) {
                 // Before any product was begun (the header echo file): the
                 // analysis gets no products.
                 report.product_failed(e);
+            } catch (const FileError&) {
+                commits.settle();
+                throw;
             }
+            commits.settle();
             check_written(out, "standard output");
         }
         check_written(out, "standard output");

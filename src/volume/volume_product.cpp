@@ -37,24 +37,35 @@ constexpr std::size_t kWriteBytes = kBlockBytes / 2;
 // fastest) on every core; `value(p, i, j)` gives the value at x-fastest
 // position p.
 template <typename Value>
-void write_field(NcFile& nc, int varid, std::size_t ni, std::size_t nj, std::size_t levels, std::vector<float>& slab,
-                 const Value& value) {
+void write_field(NcFile& nc, int varid, std::size_t ni, std::size_t nj, std::size_t levels,
+                 std::array<std::vector<float>, 2>& slabs, const Value& value) {
     const std::size_t nk = levels == 0 ? 1 : levels;
     const std::size_t column = nj * nk;
     const std::size_t columns = std::clamp<std::size_t>(kWriteBytes / (column * sizeof(float)), 1, ni);
-    slab.resize(std::max(slab.size(), columns * column));
-    for (std::size_t i0 = 0; i0 < ni; i0 += columns) {
-        const std::size_t i1 = std::min(ni, i0 + columns);
-        float* out = slab.data();
-        parallel_for(i1 - i0, 1, [&](std::size_t first, std::size_t last) {
-            gather_level_fastest(ni, nj, nk, i0 + first, i0 + last, out + column * first, value);
+    for (auto& slab : slabs) slab.resize(std::max(slab.size(), columns * column));
+    // A slab is gathered on every core while the one before it is written.
+    pipeline(
+        (ni + columns - 1) / columns,
+        [&](std::size_t step, int buffer) {
+            const std::size_t i0 = step * columns;
+            const std::size_t i1 = std::min(ni, i0 + columns);
+            float* out = slabs[static_cast<std::size_t>(buffer)].data();
+            // Shared by rows: a thread's tiles then span the slab's columns
+            // (a cache line of them), not one or two.
+            parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
+                gather_level_fastest(ni, nj, nk, i0, i1, first, last, out, value);
+            });
+        },
+        [&](std::size_t step, int buffer) {
+            const std::size_t i0 = step * columns;
+            const std::size_t i1 = std::min(ni, i0 + columns);
+            const float* slab = slabs[static_cast<std::size_t>(buffer)].data();
+            if (levels == 0) {
+                nc.put_vara_float(varid, {i0, 0, 0}, {i1 - i0, nj, 1}, slab);
+            } else {
+                nc.put_vara_float(varid, {i0, 0, 0, 0}, {i1 - i0, nj, nk, 1}, slab);
+            }
         });
-        if (levels == 0) {
-            nc.put_vara_float(varid, {i0, 0, 0}, {i1 - i0, nj, 1}, slab.data());
-        } else {
-            nc.put_vara_float(varid, {i0, 0, 0, 0}, {i1 - i0, nj, nk, 1}, slab.data());
-        }
-    }
 }
 
 }  // namespace
@@ -152,8 +163,8 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     // The position grids go y fastest, the order of their dimensions (x, y, time).
     const float* latitude = work.latitude.data();
     const float* longitude = work.longitude.data();
-    write_field(nc, lat_var, ni, nj, 0, work.slab, plain(latitude));
-    write_field(nc, lon_var, ni, nj, 0, work.slab, plain(longitude));
+    write_field(nc, lat_var, ni, nj, 0, work.slabs, plain(latitude));
+    write_field(nc, lon_var, ni, nj, 0, work.slabs, plain(longitude));
     const float tt = time_value(h);
     diag(out, "TT,ETIME1,STIME,ETIME = ", tt, h.etime1(), h.stime(), h.etime());
     nc.put_vara_float(time_var, {0}, {1}, &tt);
@@ -181,21 +192,21 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     };
     // After each field the disk starts on what is written, so that the
     // flush before the product takes its name has little left to wait for.
-    write_field(nc, id[kU], ni, nj, nk, work.slab, plain(u));
+    write_field(nc, id[kU], ni, nj, nk, work.slabs, plain(u));
     product.start_writeback();
-    write_field(nc, id[kV], ni, nj, nk, work.slab, plain(v));
+    write_field(nc, id[kV], ni, nj, nk, work.slabs, plain(v));
     product.start_writeback();
-    write_field(nc, id[kW], ni, nj, nk, work.slab, plain(w));
+    write_field(nc, id[kW], ni, nj, nk, work.slabs, plain(w));
     product.start_writeback();
-    write_field(nc, id[kDbz], ni, nj, nk, work.slab, plain(dbz));
+    write_field(nc, id[kDbz], ni, nj, nk, work.slabs, plain(dbz));
     product.start_writeback();
-    write_field(nc, id[kWs], ni, nj, nk, work.slab, speed);
+    write_field(nc, id[kWs], ni, nj, nk, work.slabs, speed);
     product.start_writeback();
-    write_field(nc, id[kRw], ni, nj, nk, work.slab, radial);
+    write_field(nc, id[kRw], ni, nj, nk, work.slabs, radial);
     product.start_writeback();
-    write_field(nc, id[kTw], ni, nj, nk, work.slab, tangential);
+    write_field(nc, id[kTw], ni, nj, nk, work.slabs, tangential);
     if (r.complete) r.complete(nc);
-    product.close_and_commit();
+    product.close_and_batch(r.commits, r.report);
     return {date, settings.flight_date, units};
 }
 

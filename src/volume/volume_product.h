@@ -3,6 +3,7 @@
 // reflectivity and derived winds on the analysis grid, the coordinates, the
 // latitude and longitude of every column, the composite flag, the header
 // fields and the analysis settings as attributes.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "analysis/header.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
@@ -31,7 +33,7 @@ struct VolumeFields {
 
 // Storage reused from one analysis to the next.
 struct VolumeWorkspace {
-    std::vector<float> slab;  // the values of one write, in the file's order
+    std::array<std::vector<float>, 2> slabs;  // the values of a write, in the file's order, two in turn
     // The position grids (x fastest), as the last product holds them.
     std::vector<float> latitude;
     std::vector<float> longitude;
@@ -48,7 +50,8 @@ struct VolumeRequest {
     std::filesystem::path output;  // where the product goes
     std::string output_name;       // the trimmed name from the list, for messages
     std::filesystem::path dir;     // working directory (parameters.txt)
-    FailureReport& report;         // warnings about the settings file
+    FailureReport& report;         // warnings about the settings file, the product's outcome
+    CommitBatch& commits;          // where the complete product goes to be named
     // When set, called with the product complete and still open, just
     // before it is closed (what a CF copy takes from its attributes).
     std::function<void(const NcFile&)> complete = {};
@@ -61,9 +64,10 @@ struct VolumeResult {
     std::string units;                         // the units text of `time`
 };
 
-// Writes the product and prints its diagnostic lines.  Throws ProductError
-// when the product cannot be written (nothing is left under its name) and
-// InputError when the header's flight date does not read.
+// Writes the product and prints its diagnostic lines; once complete it goes
+// to `r.commits`, which reports its outcome.  Throws ProductError when the
+// product cannot be written (nothing is left under its name) and InputError
+// when the header's flight date does not read.
 VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fields, VolumeWorkspace& work,
                                   std::ostream& out);
 

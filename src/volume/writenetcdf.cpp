@@ -93,7 +93,7 @@ void write_volume_copy(const AnalysisProducts& a, const std::string& output_name
 }  // namespace
 
 void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
-                 std::ostream& out) {
+                 CommitBatch& commits, std::ostream& out) {
     const Header& h = a.header;
     compute_coordinates(h.geometry(), work.coordinates);
     const VolumeFields fields{grids.u, grids.v, grids.w, grids.dbz};
@@ -112,7 +112,8 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
                               a.dir / output_name,
                               output_name,
                               a.dir,
-                              report};
+                              report,
+                              commits};
         if (copy) {
             // The copy's settings: the product's own attributes after the
             // header's, as written.  Not reading them fails the copy alone.
@@ -126,7 +127,8 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
             };
         }
         volume = write_volume_product(request, fields, work, out);
-        report.product_written();
+        // The copy is made only of a product that took its name.
+        if (copy && commits.settle() != 0) volume.reset();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }
@@ -167,7 +169,7 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
                                units,
                                a.output_field,
                                a.dir};
-    write_display_products(display, report, out);
+    write_display_products(display, report, commits, out);
 }
 
 }  // namespace radar

@@ -25,14 +25,15 @@ struct AnalysisProducts {
 };
 
 // Writes the products from the grids as read (w is given back once the
-// volume product is written, when display products follow).  Each product is its own: one
-// that cannot be written is abandoned and reported to `report`, and the
-// others are still written (the display products do not depend on the
-// volume file).  The CF copy is a product of its own too, written after the
-// volume product from the same grids and the settings attributes the
-// product was given; a volume product that failed gets none.  InputError
-// stops the run.
+// volume product is written, when display products follow).  Each product
+// is its own: one that cannot be written is abandoned and reported to
+// `report`, and the others are still written (the display products do not
+// depend on the volume file).  Complete products go to `commits`, to be
+// named together when the caller settles it.  The CF
+// copy is a product of its own too, written after the volume product from
+// the same grids and the settings attributes the product was given; a
+// volume product that failed gets none.  InputError stops the run.
 void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
-                 std::ostream& out);
+                 CommitBatch& commits, std::ostream& out);
 
 }  // namespace radar

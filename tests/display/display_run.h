@@ -61,7 +61,9 @@ inline DisplayRun run_display(const TempDir& dir, const TestAnalysis& a, const s
                                  units_text(fltname_date),  // the volume product's units keep FLTNAME's date
                                  field,
                                  dir.path()};
-        write_display_products(input, report, out);
+        CommitBatch commits;
+        write_display_products(input, report, commits, out);
+        commits.settle();
         r.status = report.status();
     } catch (const InputError& e) {
         r.status = report.stopped(e);

@@ -74,6 +74,12 @@ TEST(LevelFastestPieces, AnyRunOfColumnsLandsInItsPlace) {
                                             whole.begin() + static_cast<long>(last * nj * nk)))
             << first << ".." << last;
     }
+    // Rows shared out among threads: each piece fills its own places only.
+    std::vector<float> by_rows((ni - 16) * nj * nk, -1.0f);
+    for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 3}, {3, 5}}) {
+        gather_level_fastest(ni, nj, nk, 16, ni, first, last, by_rows.data(), values_of(grid));
+    }
+    EXPECT_EQ(by_rows, std::vector<float>(whole.begin() + static_cast<long>(16 * nj * nk), whole.end()));
     std::vector<float> derived(grid.size());
     gather_level_fastest(ni, nj, nk, 0, ni, derived.data(),
                          [](std::size_t, std::size_t i, std::size_t j) { return static_cast<float>(100 * i + j); });

@@ -1,0 +1,89 @@
+// The thread pool and the two-buffer pipeline: every index done once, steps
+// used in order with the buffer they were made in, a step never made into a
+// buffer still in use, and a failure on either side rethrown to the caller
+// with the threads left ready for the next call.
+#include "parallel/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace radar {
+namespace {
+
+TEST(ParallelFor, DoesEveryIndexOnceAndRethrows) {
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+        std::vector<std::atomic<int>> seen(n);
+        parallel_for(n, 3, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) ++seen[i];
+        });
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(seen[i].load(), 1) << n << ' ' << i;
+    }
+    EXPECT_THROW(parallel_for(100, 1,
+                              [](std::size_t first, std::size_t last) {
+                                  if (first <= 42 && 42 < last) throw std::runtime_error("bad");
+                              }),
+                 std::runtime_error);
+    std::atomic<int> after{0};
+    parallel_for(10, 1, [&](std::size_t first, std::size_t last) { after += static_cast<int>(last - first); });
+    EXPECT_EQ(after.load(), 10);
+}
+
+TEST(Pipeline, UsesEachStepInOrderFromTheBufferItWasMadeIn) {
+    constexpr std::size_t kSteps = 200;
+    std::array<std::vector<std::size_t>, 2> buffers{std::vector<std::size_t>(64), std::vector<std::size_t>(64)};
+    std::array<std::atomic<int>, 2> in_use{};
+    std::atomic<int> clashes{0};
+    std::vector<std::size_t> used;
+    pipeline(
+        kSteps,
+        [&](std::size_t step, int buffer) {
+            auto& b = buffers[static_cast<std::size_t>(buffer)];
+            if (in_use[static_cast<std::size_t>(buffer)].load() != 0) ++clashes;
+            // Made on every core, as the volume product's slabs are.
+            parallel_for(b.size(), 8, [&](std::size_t first, std::size_t last) {
+                for (std::size_t i = first; i < last; ++i) b[i] = step * 1000 + i;
+            });
+        },
+        [&](std::size_t step, int buffer) {
+            ++in_use[static_cast<std::size_t>(buffer)];
+            const auto& b = buffers[static_cast<std::size_t>(buffer)];
+            for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], step * 1000 + i) << step;
+            used.push_back(step);
+            --in_use[static_cast<std::size_t>(buffer)];
+        });
+    EXPECT_EQ(clashes.load(), 0);
+    ASSERT_EQ(used.size(), kSteps);
+    for (std::size_t s = 0; s < kSteps; ++s) ASSERT_EQ(used[s], s);
+}
+
+TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
+    std::vector<std::size_t> used;
+    const auto use = [&](std::size_t step, int) { used.push_back(step); };
+    EXPECT_THROW(pipeline(
+                     10,
+                     [](std::size_t step, int) {
+                         if (step == 4) throw std::runtime_error("make");
+                     },
+                     use),
+                 std::runtime_error);
+    // Steps before the failed one are used; none after it.
+    EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2, 3}));
+    std::atomic<std::size_t> made{0};
+    EXPECT_THROW(pipeline(
+                     10, [&](std::size_t, int) { ++made; },
+                     [](std::size_t step, int) {
+                         if (step == 2) throw std::runtime_error("use");
+                     }),
+                 std::runtime_error);
+    EXPECT_LE(made.load(), 5u) << "no more than two steps made beyond the one in use";
+    used.clear();
+    pipeline(3, [](std::size_t, int) {}, use);
+    EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace radar
