@@ -5,9 +5,14 @@
 // 4 MiB chunk-size hint and one write per variable; the netCDF-4 files
 // contiguous, without fill or compression; each under a temporary name
 // renamed into place.  What volcast takes beyond this is its own work.
+// With --flushed each file is also flushed to disk before its rename and
+// the directory after it, the plain way to make the files durable as
+// volcast's products are: what that costs on the machine.
 //
-// usage: netcdf_floor IMAX JMAX KMAX DIR
+// usage: netcdf_floor [--flushed] IMAX JMAX KMAX DIR
+#include <fcntl.h>
 #include <netcdf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,20 +111,38 @@ void display_file(const std::string& path, std::size_t ni, std::size_t nj, int c
     check(nc_close(ncid), "close display");
 }
 
+bool flushed = false;
+
+void flush(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        std::perror("netcdf_floor: flush");
+        std::exit(1);
+    }
+    ::close(fd);
+}
+
 void renamed(const std::string& dir, const std::string& name) {
     const std::string tmp = dir + "/." + name + ".tmp";
     const std::string final_name = dir + "/" + name;
+    if (flushed) flush(tmp, O_RDONLY);
     if (std::rename(tmp.c_str(), final_name.c_str()) != 0) {
         std::perror("netcdf_floor: rename");
         std::exit(1);
     }
+    if (flushed) flush(dir, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--flushed") {
+        flushed = true;
+        --argc;
+        ++argv;
+    }
     if (argc != 5) {
-        std::fprintf(stderr, "usage: netcdf_floor IMAX JMAX KMAX DIR\n");
+        std::fprintf(stderr, "usage: netcdf_floor [--flushed] IMAX JMAX KMAX DIR\n");
         return 2;
     }
     const auto ni = static_cast<std::size_t>(std::atol(argv[1]));
