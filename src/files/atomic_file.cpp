@@ -100,8 +100,8 @@ void install_handlers() {
 
 // Registers a hidden temporary; returns its slot, or kSlots when all are
 // taken (the temporary then only misses the cleanup on a signal).  Outputs
-// are made on one thread and committed on another: the lock keeps two
-// registrations from taking the same slot (the handler only reads).
+// are made on several threads at once (batchcast's workers): the lock keeps
+// two registrations from taking the same slot (the handler only reads).
 std::mutex registry_mutex;
 
 std::size_t register_temporary(const std::string& path) {
