@@ -569,8 +569,19 @@ void write_section(const SectionData& d, const ProductInfo& info, const std::fil
     const ColourScale scales[3] = {tangential_wind_scale(), radial_wind_scale(), reflectivity_scale()};
     const char* names[3] = {"Tangential wind (m/s)", "Radial wind (m/s, outward positive)", "Reflectivity (dBZ)"};
     const int ni = static_cast<int>(d.ni()), nk = static_cast<int>(d.nk());
-    const double r_step = l.r_ticks.size() > 1 ? l.r_ticks[1] - l.r_ticks[0] : 1.0;
-    const double z_step = l.z_ticks.size() > 1 ? l.z_ticks[1] - l.z_ticks[0] : 1.0;
+    // The spacing of a row of ticks, which decides the digits of their labels.
+    const auto step_of = [](const std::vector<double>& t) { return t.size() > 1 ? t[1] - t[0] : 1.0; };
+    const double r_step = step_of(l.r_ticks);
+    const double z_step = step_of(l.z_ticks);
+    // The radius ticks and labels under a panel; every panel shares them.
+    const auto radius_ticks = [&](const Box& b) {
+        for (double r : l.r_ticks) {
+            const double x = l.x_of(r);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            line(cr, x, b.bottom(), x, b.bottom() + 5);
+            text(cr, x, b.bottom() + 14, step_number(r, r_step), 11, Align::centre);
+        }
+    };
     for (int p = 0; p < 3; ++p) {
         const Box& b = l.panels[p];
         std::vector<int> column(static_cast<std::size_t>(std::lround(b.w)));
@@ -622,12 +633,7 @@ void write_section(const SectionData& d, const ProductInfo& info, const std::fil
             line(cr, b.x - 5, y, b.x, y);
             text(cr, b.x - 8, y, step_number(z, z_step), 11, Align::right);
         }
-        for (double r : l.r_ticks) {
-            const double x = l.x_of(r);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            line(cr, x, b.bottom(), x, b.bottom() + 5);
-            text(cr, x, b.bottom() + 14, step_number(r, r_step), 11, Align::centre);
-        }
+        radius_ticks(b);
         cairo_save(cr);
         cairo_translate(cr, b.x - 52, b.y + 0.5 * b.h);
         cairo_rotate(cr, -kPi / 2);
@@ -642,7 +648,7 @@ void write_section(const SectionData& d, const ProductInfo& info, const std::fil
     frame(cr, f);
     text(cr, f.x, f.y - 12, "Flight level: wind speed (m/s)", 13, Align::left, true);
     cairo_set_line_width(cr, 1.0);
-    const double s_step = l.speed_ticks.size() > 1 ? l.speed_ticks[1] - l.speed_ticks[0] : 1.0;
+    const double s_step = step_of(l.speed_ticks);
     for (double s : l.speed_ticks) {
         const double y = l.flight_y_of(s);
         cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
@@ -651,12 +657,7 @@ void write_section(const SectionData& d, const ProductInfo& info, const std::fil
         line(cr, f.x - 5, y, f.x, y);
         text(cr, f.x - 8, y, step_number(s, s_step), 11, Align::right);
     }
-    for (double r : l.r_ticks) {
-        const double x = l.x_of(r);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        line(cr, x, f.bottom(), x, f.bottom() + 5);
-        text(cr, x, f.bottom() + 14, step_number(r, r_step), 11, Align::centre);
-    }
+    radius_ticks(f);
     text(cr, f.x + 0.5 * f.w, f.bottom() + 34, "radius (km)", 12, Align::centre);
     const std::vector<float> analysis = speed_at_flight_level(d);
     auto trace = [&](const std::vector<float>& values, Rgb colour, bool dashed) {
