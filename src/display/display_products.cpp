@@ -236,7 +236,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
 
     // Each level: the resampled wind in knots where u is present (a v whose
     // u is missing keeps its value in m/s), values below -250 (the missing
-    // ones) stored as zero; longitude index fastest.
+    // ones) stored as negative zero, every other value as itself + 0.0;
+    // longitude index fastest.
     const float* u = r.u.data();
     const float* v = r.v.data();
     // Doubles, the variables' type (see the maxima above).
@@ -259,9 +260,11 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
                         b = b * kKnotsPerMs;
                     }
                     // Times 0.0, not set to 0.0: a missing (negative) value is
-                    // stored as a negative zero, a fixed byte of the file.
-                    if (a < -250.0f) a = a * 0.0f;
-                    if (b < -250.0f) b = b * 0.0f;
+                    // stored as a negative zero, a fixed byte of the file.  A
+                    // kept value gets + 0.0, so that a present calm wind is +0
+                    // and -0 marks a missing wind alone.
+                    a = a < -250.0f ? a * 0.0f : a + 0.0f;
+                    b = b < -250.0f ? b * 0.0f : b + 0.0f;
                     uk[i + ni * j] = a;
                     vk[i + ni * j] = b;
                 }

@@ -207,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Grids, DisplayValues,
 
 // The resampling cases, each seen in the products at a chosen point.  The
 // grid's origin lies on column 3, so that column's longitude is the same in
-// every row and falls exactly on an axis value.
+// every row and equals axis value 3 exactly.  North of the equator row 1
+// lies nearer the equator than row JMAX, so its columns span fewer degrees
+// than the axis: its first and last columns lie inside axis points 1 and 5.
 TEST_F(DisplayProducts, ResamplingCasesInTheWindFile) {
     TestAnalysis a = display_analysis(5, 3, 3);
     a.header.reals[2] = 26.5f;
@@ -218,7 +220,7 @@ TEST_F(DisplayProducts, ResamplingCasesInTheWindFile) {
     a.header.reals[6] = 0.5f;
     a.header.reals[9] = 0.5f;   // levels at 1.0 and 1.5 km are written
     a.set_missing(3, 1, 2);     // exact hit on a missing value, row 1 level 2
-    a.set_missing(5, 1, 3);     // one missing neighbour for column 5, row 1 level 3
+    a.set_missing(5, 1, 3);     // one missing neighbour for axis point 4, row 1 level 3
     a.set_missing(2, 3, 2);     // a missing value on the northernmost row
     // Level 3 holds twice the u of level 2: the same pair and weights serve
     // every level, so the resampled values double exactly.
@@ -237,23 +239,31 @@ TEST_F(DisplayProducts, ResamplingCasesInTheWindFile) {
         EXPECT_SAME_DOUBLE(at(u2, i, 3), static_cast<double>(a.u(i, 3, 2) * 1.94384f)) << i;
     }
     EXPECT_SAME_DOUBLE(at(u2, 2, 3), -0.0);
-    // Column 3 falls on the axis in every row: row 1 copies its own value,
-    // and its missing value at level 2 stays missing although both
+    // Axis point 3 falls on column 3 in every row: row 1 copies its own
+    // value, and its missing value at level 2 stays missing although both
     // neighbours are present.
     ASSERT_EQ(m.column_longitude(3, 1), m.lons[2]);
     EXPECT_SAME_DOUBLE(at(u2, 3, 1), -0.0);
     EXPECT_SAME_DOUBLE(at(u3, 3, 1), static_cast<double>(a.u(3, 1, 3) * 1.94384f));
     ASSERT_GT(a.u(2, 1, 2), -900.0f);
     ASSERT_GT(a.u(4, 1, 2), -900.0f);
-    // Column 5 of row 1 lies between the axis values of columns 4 and 5:
+    // Axis point 4 of row 1 lies between the row's columns 4 and 5:
     // interpolated at level 2, missing at level 3 where column 5 is missing.
-    const float t = m.column_longitude(5, 1);
-    ASSERT_GT(t, m.lons[3]);
-    ASSERT_LT(t, m.lons[4]);
-    const float l4 = m.lons[3], l5 = m.lons[4];
-    const float expected = (a.u(4, 1, 2) * (l5 - t) + a.u(5, 1, 2) * (t - l4)) / (l5 - l4);
-    EXPECT_SAME_DOUBLE(at(u2, 5, 1), static_cast<double>(expected * 1.94384f));
-    EXPECT_SAME_DOUBLE(at(u3, 5, 1), -0.0);
+    const float x = m.lons[3];
+    const float t4 = m.column_longitude(4, 1), t5 = m.column_longitude(5, 1);
+    ASSERT_GT(x, t4);
+    ASSERT_LT(x, t5);
+    const float expected = (a.u(4, 1, 2) * (t5 - x) + a.u(5, 1, 2) * (x - t4)) / (t5 - t4);
+    EXPECT_SAME_DOUBLE(at(u2, 4, 1), static_cast<double>(expected * 1.94384f));
+    EXPECT_SAME_DOUBLE(at(u3, 4, 1), -0.0);
+    // Axis points 1 and 5 lie beyond row 1's first and last columns: missing
+    // at every level, not extrapolated, although every value there is present.
+    ASSERT_LT(m.lons[0], m.column_longitude(1, 1));
+    ASSERT_GT(m.lons[4], t5);
+    for (const auto* level : {&u2, &u3}) {
+        EXPECT_SAME_DOUBLE(at(*level, 1, 1), -0.0);
+        EXPECT_SAME_DOUBLE(at(*level, 5, 1), -0.0);
+    }
     // Shared weights: level 3 is exactly twice level 2 wherever both are present.
     int doubled = 0;
     for (int j = 1; j <= 3; ++j) {
@@ -263,13 +273,13 @@ TEST_F(DisplayProducts, ResamplingCasesInTheWindFile) {
             ++doubled;
         }
     }
-    EXPECT_GE(doubled, 10);
+    EXPECT_GE(doubled, 8);
 }
 
 // South of the equator the southern rows lie farther from it than row JMAX:
-// their first column falls below LONS(1) and is extrapolated from columns 1
-// and 2, their last column falls beyond LONS(NX) and is missing.
-TEST_F(DisplayProducts, ExtrapolatedBelowTheAxisAndMissingBeyondIt) {
+// their columns span more degrees than the axis, so every axis point of a
+// row lies between two of the row's columns and is present.
+TEST_F(DisplayProducts, SouthernRowsCoverTheWholeAxis) {
     TestAnalysis a = display_analysis(4, 3, 2);
     a.header.reals[2] = -20.0f;
     a.header.reals[4] = 2.0f;
@@ -278,18 +288,64 @@ TEST_F(DisplayProducts, ExtrapolatedBelowTheAxisAndMissingBeyondIt) {
     a.header.reals[8] = 75.0f;
     ASSERT_EQ(run(a).status, 0);
     const DisplayModel m(a);
-    const float t1 = m.column_longitude(1, 1);
-    ASSERT_LT(t1, m.lons[0]);
+    ASSERT_LT(m.column_longitude(1, 1), m.lons[0]);
     ASSERT_GT(m.column_longitude(4, 1), m.lons[3]);
     NcReader nc(dir / kWinds);
     const auto u = nc.doubles(u_name(static_cast<int>(std::lround(1000.0f * expected_z(a.header, 2)))));
-    const float expected = (a.u(1, 1, 2) * (m.lons[1] - t1) + a.u(2, 1, 2) * (t1 - m.lons[0])) / (m.lons[1] - m.lons[0]);
+    const float x = m.lons[0];
+    const float t1 = m.column_longitude(1, 1), t2 = m.column_longitude(2, 1);
+    const float expected = (a.u(1, 1, 2) * (t2 - x) + a.u(2, 1, 2) * (x - t1)) / (t2 - t1);
     EXPECT_SAME_DOUBLE(u[0], static_cast<double>(expected * 1.94384f));
-    EXPECT_SAME_DOUBLE(u[3], -0.0);
     const auto maxima = NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY");
-    EXPECT_EQ(maxima[3], -999.0);
-    EXPECT_GT(maxima[0], 0.0);
+    for (std::size_t n = 0; n < maxima.size(); ++n) EXPECT_NE(maxima[n], -999.0) << n;
 }
+
+// A single reflectivity cell 150 km east of the centre keeps its place on
+// the display grid: in every row the column maximum peaks at the axis point
+// nearest the cell's true longitude, within half an axis spacing, in both
+// hemispheres and where the grid crosses 180 degrees (longitudes past 180).
+struct FeatureCase {
+    const char* name;
+    float lat0, lon0;
+};
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.name; }
+class DisplayFeatures : public ::testing::TestWithParam<FeatureCase> {};
+
+TEST_P(DisplayFeatures, CellEastOfTheCentreStaysAtItsLongitude) {
+    const FeatureCase& c = GetParam();
+    constexpr int n = 161, cell = 156;  // x(156) = 155.5 * 2 - 161 = 150 km
+    TempDir dir;
+    TestAnalysis a = display_analysis(n, n, 2);
+    a.header.reals[2] = c.lat0;
+    a.header.reals[3] = c.lon0;
+    a.header.reals[4] = a.header.reals[5] = 2.0f;
+    a.header.reals[7] = a.header.reals[8] = 161.0f;  // the origin on the centre column and row
+    for (int k = 1; k <= 2; ++k) {
+        for (int j = 1; j <= n; ++j) {
+            for (int i = 1; i <= n; ++i) a.set_dbz_tenths(i, j, k, i == cell ? 500 : 0);
+        }
+    }
+    ASSERT_EQ(run_display(dir, a, kOutput).status, 0);
+    const DisplayModel m(a);
+    const auto maxima = NcReader(dir / kMaxdbz).doubles("MAXREFLECTIVITY");
+    const double c_north = std::cos(static_cast<double>(m.lats.back()) * 3.14159 / 180.0) * 111.111;
+    for (int j : {1, 41, 81, 121, n}) {
+        SCOPED_TRACE(::testing::Message() << "row " << j);
+        const double* row = maxima.data() + static_cast<std::ptrdiff_t>(n) * (j - 1);
+        const int peak = static_cast<int>(std::max_element(row, row + n) - row);
+        EXPECT_GE(row[peak], 25.0);
+        const double c_row = std::cos(static_cast<double>(m.lats[static_cast<std::size_t>(j - 1)]) * 3.14159 / 180.0) * 111.111;
+        const double off_km =
+            (static_cast<double>(m.lons[static_cast<std::size_t>(peak)]) - static_cast<double>(m.column_longitude(cell, j))) * c_row;
+        EXPECT_LE(std::abs(off_km), 0.5 * 2.0 * c_row / c_north + 1e-3) << off_km;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DisplayFeatures,
+                         ::testing::Values(FeatureCase{"North", 26.5f, -75.0f}, FeatureCase{"South", -26.5f, 150.0f},
+                                           FeatureCase{"Across180", 20.0f, 179.5f},
+                                           FeatureCase{"SouthAcross180", -20.0f, -179.6f}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DisplayProducts, AllMissingGridStaysMissing) {
     TestAnalysis a = display_analysis(4, 3, 3);
@@ -326,16 +382,17 @@ TEST_F(DisplayProducts, MaximumReflectivityIsTruncatedTowardZero) {
 }
 
 // Knots where u is present, as the 4-byte product; below -250 stored as a
-// (negative) zero; -250 itself kept.  A u of -950 passes the reader but is
+// (negative) zero; -250 itself kept; a present zero stored as +0.  A u of -950 passes the reader but is
 // not present for the display: then v keeps its value in m/s.
 TEST_F(DisplayProducts, WindInKnotsAndTheClipAtMinus250) {
-    TestAnalysis a = display_analysis(6, 2, 2);
+    TestAnalysis a = display_analysis(8, 2, 2);
     float u_at_limit = -250.0f / 1.94384f;
     for (int n = 0; n < 8 && u_at_limit * 1.94384f != -250.0f; ++n) u_at_limit = std::nextafter(u_at_limit, -200.0f);
     ASSERT_EQ(u_at_limit * 1.94384f, -250.0f);
-    const float u[6] = {10.0f, -20.0f, -130.0f, -950.0f, -950.0f, u_at_limit};
-    const float v[6] = {-20.0f, 10.0f, 5.0f, -250.0f, -250.5f, 0.25f};
-    for (int i = 1; i <= 6; ++i) {
+    // The last two are present calm winds, one of them given as -0.
+    const float u[8] = {10.0f, -20.0f, -130.0f, -950.0f, -950.0f, u_at_limit, 0.0f, -0.0f};
+    const float v[8] = {-20.0f, 10.0f, 5.0f, -250.0f, -250.5f, 0.25f, 0.0f, -0.0f};
+    for (int i = 1; i <= 8; ++i) {
         a.at(i, 2, 2).u = u[i - 1];
         a.at(i, 2, 2).v = v[i - 1];
     }
@@ -344,12 +401,13 @@ TEST_F(DisplayProducts, WindInKnotsAndTheClipAtMinus250) {
     const std::string level = u_name(static_cast<int>(std::lround(1000.0f * expected_z(a.header, 2))));
     const auto uk = nc.doubles(level);
     const auto vk = nc.doubles("v" + level.substr(1));
-    const double want_u[6] = {19.438400268554688, -38.876800537109375, -0.0, -0.0, -0.0, -250.0};
-    const double want_v[6] = {-38.876800537109375, 19.438400268554688, static_cast<double>(5.0f * 1.94384f), -250.0, -0.0,
-                              static_cast<double>(0.25f * 1.94384f)};
-    for (int i = 1; i <= 6; ++i) {
-        EXPECT_SAME_DOUBLE(uk[static_cast<std::size_t>(6 + i - 1)], want_u[i - 1]) << i;
-        EXPECT_SAME_DOUBLE(vk[static_cast<std::size_t>(6 + i - 1)], want_v[i - 1]) << i;
+    // A missing wind is -0 and a present calm one +0, so a reader can tell them apart.
+    const double want_u[8] = {19.438400268554688, -38.876800537109375, -0.0, -0.0, -0.0, -250.0, 0.0, 0.0};
+    const double want_v[8] = {-38.876800537109375, 19.438400268554688, static_cast<double>(5.0f * 1.94384f), -250.0, -0.0,
+                              static_cast<double>(0.25f * 1.94384f), 0.0, 0.0};
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_SAME_DOUBLE(uk[static_cast<std::size_t>(8 + i - 1)], want_u[i - 1]) << i;
+        EXPECT_SAME_DOUBLE(vk[static_cast<std::size_t>(8 + i - 1)], want_v[i - 1]) << i;
     }
 }
 

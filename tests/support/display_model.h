@@ -65,27 +65,30 @@ public:
         return ((static_cast<float>(i - 1) + 0.5f) * h_.dx() - h_.x0()) / c + h_.origin_longitude();
     }
 
-    // The resampled value of column i, row j, level k.  The pair is the first
-    // u in 2..NX with t <= LONS(u); a column beyond LONS(NX) is missing.
+    // The resampled value at axis point i of row j, level k: the row's
+    // values sit at its own longitudes t(1..NX) and are read off at LONS(i);
+    // the pair is the first u in 2..NX with LONS(i) <= t(u).  Outside
+    // t(1)..t(NX) the point is missing.
     float remap(const GridValue& grid, int i, int j, int k) const {
         const int nx = a_.imax();
-        const float t = column_longitude(i, j);
-        auto axis = [&](int n) { return lons[static_cast<std::size_t>(n - 1)]; };
+        const float x = lons[static_cast<std::size_t>(i - 1)];
         auto present_or_missing = [](float v) { return v > -900.0f ? v : -999.9f; };
-        if (nx == 1) return t == axis(1) ? present_or_missing(grid(1, j, k)) : -999.9f;
+        if (nx == 1) return x == column_longitude(1, j) ? present_or_missing(grid(1, j, k)) : -999.9f;
+        if (x < column_longitude(1, j) || x > column_longitude(nx, j)) return -999.9f;
         int u = 0;
         for (int n = 2; n <= nx; ++n) {
-            if (t <= axis(n)) {
+            if (x <= column_longitude(n, j)) {
                 u = n;
                 break;
             }
         }
         if (u == 0) return -999.9f;
         const int l = u - 1;
-        if (axis(l) == t) return present_or_missing(grid(l, j, k));
-        if (axis(u) == t) return present_or_missing(grid(u, j, k));
+        const float tl = column_longitude(l, j), tu = column_longitude(u, j);
+        if (tl == x) return present_or_missing(grid(l, j, k));
+        if (tu == x) return present_or_missing(grid(u, j, k));
         const float al = grid(l, j, k), au = grid(u, j, k);
-        if (al > -900.0f && au > -900.0f) return (al * (axis(u) - t) + au * (t - axis(l))) / (axis(u) - axis(l));
+        if (al > -900.0f && au > -900.0f) return (al * (tu - x) + au * (x - tl)) / (tu - tl);
         return -999.9f;
     }
 
@@ -106,8 +109,8 @@ public:
             u = u * 1.94384f;
             v = v * 1.94384f;
         }
-        if (u < -250.0f) u = u * 0.0f;
-        if (v < -250.0f) v = v * 0.0f;
+        u = u < -250.0f ? u * 0.0f : u + 0.0f;
+        v = v < -250.0f ? v * 0.0f : v + 0.0f;
         return {static_cast<double>(u), static_cast<double>(v)};
     }
 
