@@ -16,7 +16,7 @@ namespace radar {
 
 namespace {
 
-constexpr const char* kUsage = "usage: cfcast [-h] [-V] [--deflate 0..9] [-o OUTPUT] PRODUCT...";
+constexpr const char* kUsage = "usage: cfcast [-h] [-V] [--deflate N] [-o OUTPUT] PRODUCT...";
 
 constexpr const char* kHelp =
     "Writes a CF-conventions copy of each volume or profile product, in netCDF-4\n"

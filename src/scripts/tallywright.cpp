@@ -57,17 +57,24 @@ std::string tallywright_help() {
 
 int run_tallywright(const std::filesystem::path& workdir, const std::vector<std::string>& args, std::ostream& out,
                     std::ostream& err) {
+    bool options_done = false;
     for (const std::string& a : args) {
-        if (is_help_option(a)) {
+        // "--" ends the options, as for every program; tallywright takes no
+        // argument after it either.
+        if (!options_done && a == "--") {
+            options_done = true;
+            continue;
+        }
+        if (!options_done && is_help_option(a)) {
             out << tallywright_help();
             return 0;
         }
-        if (is_version_option(a)) {
+        if (!options_done && is_version_option(a)) {
             out << version_line("tallywright") << '\n';
             return 0;
         }
-        const std::string problem =
-            looks_like_option(a) ? "unknown option '" + a + "'" : "unexpected argument '" + a + "'";
+        const std::string problem = !options_done && looks_like_option(a) ? "unknown option '" + a + "'"
+                                                                          : "unexpected argument '" + a + "'";
         err << usage_error("tallywright", problem, tallywright_usage()) << '\n';
         return kUsageStatus;
     }

@@ -35,7 +35,7 @@ CfcastRun cfcast(const std::vector<std::string>& args) {
 TEST(CfcastCommandLine, HelpVersionAndUsageErrors) {
     const CfcastRun help = cfcast({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: cfcast [-h] [-V] [--deflate 0..9] [-o OUTPUT] PRODUCT...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: cfcast [-h] [-V] [--deflate N] [-o OUTPUT] PRODUCT...\n", 0), 0u);
     EXPECT_EQ(cfcast({"-h"}).out, help.out);
     EXPECT_EQ(cfcast({"-V"}).out, std::string("cfcast ") + RADARCAST_VERSION + "\n");
     EXPECT_EQ(cfcast({"--version"}).status, 0);
@@ -54,7 +54,7 @@ TEST(CfcastCommandLine, HelpVersionAndUsageErrors) {
     for (const auto& [args, message] : usage_errors) {
         const CfcastRun r = cfcast(args);
         EXPECT_EQ(r.status, 2) << message;
-        EXPECT_EQ(r.err, "cfcast: " + message + "; usage: cfcast [-h] [-V] [--deflate 0..9] [-o OUTPUT] PRODUCT...\n");
+        EXPECT_EQ(r.err, "cfcast: " + message + "; usage: cfcast [-h] [-V] [--deflate N] [-o OUTPUT] PRODUCT...\n");
         EXPECT_EQ(r.out, "");
     }
 }

@@ -97,5 +97,20 @@ TEST(Tallywright, AnArgumentIsAUsageError) {
     EXPECT_EQ(dir.listing(), "");
 }
 
+// "--" ends the options as for every program: alone it changes nothing, and
+// what follows it is an argument, which tallywright does not take.
+TEST(Tallywright, DoubleDashEndsTheOptions) {
+    TempDir dir;
+    dir.write("listanalysis.tars", "jobarchive_20050828_0000001\n");
+    const Outcome plain = tallywright(dir, {"--"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(dir.read("listofinfiles"),
+              "tar xf jobarchive_20050828_0000001.tar infiles\n"
+              "sed -n 2p infiles >> infilelist\n");
+    const Outcome help = tallywright(dir, {"--", "--help"});
+    EXPECT_EQ(help.status, 2);
+    EXPECT_EQ(help.err, "tallywright: unexpected argument '--help'; usage: tallywright [-h] [-V]\n");
+}
+
 }  // namespace
 }  // namespace radar::scripts
