@@ -168,7 +168,10 @@ std::string stormgen_usage() {
     const StormSettings d;  // the defaults, shown in brackets
     std::ostringstream u;
     u << "usage: stormgen -o FILE [options]\n"
+         "\n"
          "Writes a synthetic tropical-cyclone analysis file, shaped like an airborne radar composite.\n"
+         "\n"
+         "Options:\n"
          "  -o, --output FILE        the analysis file to write\n"
       << "  --imax N --jmax N --kmax N   grid sizes, 1 to 100000 each (" << d.imax << " " << d.jmax << " " << d.kmax
       << ")\n"
@@ -201,7 +204,8 @@ std::string stormgen_usage() {
       << "  --padding BYTES          extra bytes at the end of every plane record, at most 1048576 (" << d.padding
       << ")\n"
       << "  --set NAME=VALUE         set a header field after the others (repeatable)\n"
-         "  --help, --version\n"
+         "  -h, --help, -V, --version  show this text, the version\n"
+         "\n"
          "The formulas that place every feature are in tools/stormgen/storm.h.\n"
          "Exit status: 0 written, 1 the file could not be written, 2 a bad command line.\n";
     return u.str();
@@ -252,7 +256,18 @@ int run_stormgen(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
         options = parse_stormgen_options(args);
         if (options.help) {
-            out << stormgen_usage() << "Header fields: " << header_field_names() << "\n";
+            // The names --set takes, wrapped as the options are.
+            out << stormgen_usage() << "\nHeader fields (for --set):\n";
+            std::istringstream names(header_field_names());
+            std::string line, name;
+            while (names >> name) {
+                if (!line.empty() && line.size() + 1 + name.size() > 56) {
+                    out << "  " << line << "\n";
+                    line.clear();
+                }
+                line += (line.empty() ? "" : " ") + name;
+            }
+            out << "  " << line << "\n";
             return 0;
         }
         if (options.version) {
