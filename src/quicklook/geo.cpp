@@ -7,10 +7,6 @@ namespace radar::quicklook {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double cos_deg(double deg) { return std::cos(deg * kPi / 180.0); }
-
 // Decimals needed to write multiples of `step` exactly (at most 4).
 int decimals_for(double step) {
     for (int d = 0; d < 4; ++d) {
@@ -37,18 +33,6 @@ std::string hemisphere_label(double value, double step, const char* positive, co
 }
 
 }  // namespace
-
-LatLon offset_km(LatLon origin, double east_km, double north_km) {
-    LatLon p;
-    p.lat = origin.lat + north_km / kKmPerDegree;
-    p.lon = origin.lon + east_km / (kKmPerDegree * cos_deg(p.lat));
-    return p;
-}
-
-void km_from(LatLon origin, LatLon p, double& east_km, double& north_km) {
-    north_km = (p.lat - origin.lat) * kKmPerDegree;
-    east_km = (p.lon - origin.lon) * kKmPerDegree * cos_deg(p.lat);
-}
 
 double tick_step(double lo, double hi, int max_ticks) {
     const double span = std::fabs(hi - lo);

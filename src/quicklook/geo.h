@@ -1,25 +1,17 @@
 #pragma once
-// Positions on the earth as the products place their grid columns
-// (111.111 km per degree of latitude, a degree of longitude shrunk by the
-// cosine of the row's own latitude), and the ticks of the map frame.
+// The ticks of the map frame and their labels; positions on the earth as
+// the products place their grid columns come from readback.
 #include <string>
 #include <vector>
 
+#include "readback/earth.h"
+
 namespace radar::quicklook {
 
-inline constexpr double kKmPerDegree = 111.111;
-
-struct LatLon {
-    double lat = 0.0;  // degrees north
-    double lon = 0.0;  // degrees east, not wrapped (continuous across 180)
-};
-
-// The point `east_km` east and `north_km` north of `origin`, placed as the
-// products place a grid column at (x, y) about their origin.
-LatLon offset_km(LatLon origin, double east_km, double north_km);
-
-// Kilometres east and north of `origin`: the inverse of offset_km.
-void km_from(LatLon origin, LatLon p, double& east_km, double& north_km);
+using readback::kKmPerDegree;
+using readback::km_from;
+using readback::LatLon;
+using readback::offset_km;
 
 // Tick positions for an axis from `lo` to `hi`: the multiples of a step of
 // 1, 2, 2.5 or 5 times a power of ten that fall inside [lo, hi], the step

@@ -372,7 +372,7 @@ void write_plan(const PlanData& data, const ProductInfo& info, const PlanOptions
                 put(px, kPageColour);
                 continue;
             }
-            const float v = data.shade[static_cast<std::size_t>(i + g.ni * j)];
+            const float v = data.shade[g.index(i, j)];
             put(px, v == v ? data.scale.colour(v) : kMissingColour);
         }
     });
@@ -422,7 +422,7 @@ void write_plan(const PlanData& data, const ProductInfo& info, const PlanOptions
             for (double px = l.map.x + 0.5 * spacing; px < l.map.right(); px += spacing) {
                 int i = 0, j = 0;
                 if (!g.cell_of(l.at(px, py), i, j)) continue;
-                const std::size_t n = static_cast<std::size_t>(i + g.ni * j);
+                const std::size_t n = g.index(i, j);
                 const float u = data.u_kt[n], v = data.v_kt[n];
                 if (!(u == u && v == v)) continue;
                 if (options.vectors) draw_arrow(cr, px, py, u, v);

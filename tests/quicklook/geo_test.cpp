@@ -1,5 +1,5 @@
-// The map frame's arithmetic: kilometre offsets as the products place their
-// columns, tick steps and positions, and the latitude and longitude labels.
+// The map frame's arithmetic: tick steps and positions, and the latitude
+// and longitude labels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,18 +10,6 @@
 
 namespace radar::quicklook {
 namespace {
-
-TEST(Offsets, PlaceAPointAsTheProductsPlaceAColumnAndComeBack) {
-    const LatLon origin{26.5, -88.25};
-    const LatLon p = offset_km(origin, 50.0, -30.0);
-    EXPECT_DOUBLE_EQ(p.lat, 26.5 - 30.0 / 111.111);
-    // A degree of longitude shrinks with the cosine of the point's own latitude.
-    EXPECT_DOUBLE_EQ(p.lon, -88.25 + 50.0 / (111.111 * std::cos(p.lat * 3.14159265358979323846 / 180.0)));
-    double east = 0, north = 0;
-    km_from(origin, p, east, north);
-    EXPECT_NEAR(east, 50.0, 1e-9);
-    EXPECT_NEAR(north, -30.0, 1e-9);
-}
 
 struct TickCase {
     double lo, hi;

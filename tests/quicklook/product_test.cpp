@@ -1,6 +1,5 @@
-// Reading the products: which product a file is, the errors that name the
-// file and what is missing, the display products' stored missing winds, and
-// the grids' cells.
+// What the pictures take from the products: which product a file is, and
+// the errors that name the file and what is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,79 +114,6 @@ TEST(ProductErrors, AskingAProductForWhatItDoesNotHoldNamesTheFile) {
     EXPECT_EQ(error_of(dir / testing::kStormWind, Picture::maxdbz),
               "the.nc: a wind display product holds only the earth-relative wind (the maxdbz picture needs a "
               "volume product)");
-}
-
-// A wind display product stores a missing wind as zero with the sign bit
-// set in both components; a present calm wind is +0.
-TEST(DisplayWind, ReadsNegativeZeroPairsAsMissingAndEverythingElseAsWind) {
-    TempDir dir;
-    const auto path = dir / "winds.nc";
-    {
-        NcFile nc(path, NC_NETCDF4, "winds.nc");
-        int t = 0, la = 0, lo = 0, lats = 0, lons = 0, u = 0, v = 0;
-        nc.def_dim("time", 1, t);
-        nc.def_dim("lats", 2, la);
-        nc.def_dim("lons", 3, lo);
-        nc.def_var("lats", NC_DOUBLE, {la}, lats);
-        nc.def_var("lons", NC_DOUBLE, {lo}, lons);
-        nc.def_var("u_02000", NC_DOUBLE, {la, lo}, u);
-        nc.def_var("v_02000", NC_DOUBLE, {la, lo}, v);
-        nc.enddef();
-        const double lat_values[] = {26.0, 26.1}, lon_values[] = {-88.0, -87.9, -87.8};
-        const double us[] = {-0.0, 0.0, -0.0, 3.0, -0.0, 10.0};
-        const double vs[] = {-0.0, 0.0, 5.0, 4.0, -0.0, -0.0};
-        nc.put_vara_double(lats, {0}, {2}, lat_values);
-        nc.put_vara_double(lons, {0}, {3}, lon_values);
-        nc.put_vara_double(u, {0, 0}, {2, 3}, us);
-        nc.put_vara_double(v, {0, 0}, {2, 3}, vs);
-        nc.close();
-    }
-    const NcFile nc = NcFile::open_for_reading(path, "winds.nc");
-    const ProductInfo info = read_info(nc, "winds.nc");
-    ASSERT_EQ(info.kind, ProductKind::wind_display);
-    const PlanData d = read_plan(nc, info, Picture::wind, 1.0);
-    ASSERT_EQ(d.shade.size(), 6u);
-    EXPECT_TRUE(std::isnan(d.shade[0]));
-    EXPECT_EQ(d.shade[1], 0.0f);  // calm
-    EXPECT_EQ(d.shade[2], 5.0f);  // a due-north wind keeps its -0 u
-    EXPECT_EQ(d.shade[3], 5.0f);
-    EXPECT_TRUE(std::isnan(d.shade[4]));
-    EXPECT_EQ(d.shade[5], 10.0f);
-    EXPECT_EQ(d.scale.title, "kt");
-    ASSERT_TRUE(d.height_km.has_value());
-    EXPECT_DOUBLE_EQ(*d.height_km, 2.0);
-}
-
-TEST(GeoGridCells, EndAtTheCentresMidpointsAndHalfASpacingBeyondTheEnds) {
-    const double up[] = {10.0, 12.0, 16.0};
-    const double down[] = {16.0, 12.0, 10.0};
-    struct Case {
-        double x;
-        int up_cell, down_cell;
-    };
-    const Case cases[] = {{8.99, -1, -1}, {9.01, 0, 2}, {10.9, 0, 2}, {11.1, 1, 1},    {13.9, 1, 1},
-                          {14.1, 2, 0},   {17.99, 2, 0}, {18.01, -1, -1}, {std::nan(""), -1, -1}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(axis_cell(up, 3, c.x), c.up_cell) << c.x;
-        EXPECT_EQ(axis_cell(down, 3, c.x), c.down_cell) << c.x;
-    }
-}
-
-TEST(VolumeMaximum, IsTheLargestPresentValueOfEachColumnAndMissingWithoutAny) {
-    TempDir dir;
-    testing::KnownAnalysis a(3, 2, 3);
-    a.set_dbz_tenths(1, 1, 1, 455);
-    a.set_dbz_tenths(1, 1, 2, -123);
-    a.set_dbz_tenths(1, 1, 3, 100);
-    for (int k = 1; k <= 3; ++k) a.set_missing(2, 1, k);
-    a.set_missing(3, 1, 1);  // the lowest level missing, the others count
-    ASSERT_EQ(testing::convert(dir, a, "small.ruv", "small.nc").status, 0);
-    const NcFile nc = NcFile::open_for_reading(dir / "small.nc", "small.nc");
-    const PlanData d = read_plan(nc, read_info(nc, "small.nc"), Picture::maxdbz, 0.0);
-    EXPECT_FLOAT_EQ(d.shade[0], 45.5f);
-    EXPECT_TRUE(std::isnan(d.shade[1]));
-    EXPECT_FLOAT_EQ(d.shade[2], std::max(a.dbz(3, 1, 2), a.dbz(3, 1, 3)));
-    EXPECT_FLOAT_EQ(d.shade[3], a.dbz(1, 2, 3));
 }
 
 }  // namespace

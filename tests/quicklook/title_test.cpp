@@ -1,6 +1,5 @@
-// The title's words: the valid time from a product's time value and units,
-// and the title line built from the storm, flight and time each product
-// records (read from products that volcast and legcast wrote).
+// The title's words: the title line built from the storm, flight and time
+// each product records (read from products that volcast and legcast wrote).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,41 +11,6 @@
 
 namespace radar::testing {
 namespace {
-
-using quicklook::time_text;
-using quicklook::valid_time;
-
-struct TimeCase {
-    double value;
-    const char* units;
-    const char* fltname;
-    const char* text;  // nullptr: no valid time
-};
-
-TEST(ValidTime, CountsFromTheUnitsOrFromMidnightOfTheFlightDate) {
-    const std::vector<TimeCase> cases = {
-        {45900.0, "seconds since 2005-08-28 00:00:00 00:00", "050828I1", "2005-08-28 12:45 UTC"},
-        {45930.0, "seconds since 2005-08-28 00:00:00 00:00", "", "2005-08-28 12:45:30 UTC"},
-        {90000.0, "seconds since 2005-08-28 00:00:00 00:00", "", "2005-08-29 01:00 UTC"},
-        {1125232200.0, "seconds since 1970-01-01 00:00:00", "", "2005-08-28 12:30 UTC"},
-        {600.0, "seconds since 2018-09-10 12:30", "", "2018-09-10 12:40 UTC"},
-        {45900.0, "seconds", "050828I1", "2005-08-28 12:45 UTC"},
-        {3600.0, "seconds", "990101I1", "1999-01-01 01:00 UTC"},
-        {3600.0, "seconds", "500101I1", "2050-01-01 01:00 UTC"},
-        {45900.0, "seconds", "ABCDEFGH", nullptr},
-        {45900.0, "hours since 2005-08-28 00:00:00", "050828I1", nullptr},
-        {45900.0, "seconds since 2005-02-30 00:00:00", "", nullptr},
-    };
-    for (const TimeCase& c : cases) {
-        const auto t = valid_time(c.value, c.units, c.fltname);
-        if (c.text == nullptr) {
-            EXPECT_FALSE(t.has_value()) << c.units << " / " << c.fltname;
-        } else {
-            ASSERT_TRUE(t.has_value()) << c.units << " / " << c.fltname;
-            EXPECT_EQ(time_text(*t), c.text) << c.units << " / " << c.fltname;
-        }
-    }
-}
 
 quicklook::ProductInfo info_of(const std::filesystem::path& path) {
     const NcFile nc = NcFile::open_for_reading(path, path.filename().string());
