@@ -1,5 +1,8 @@
 #include "parallel/parallel.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +26,22 @@ unsigned worker_count() {
     return count;
 }
 
+std::thread start_thread(std::function<void()> body) {
+    // A new thread inherits the mask of the one that starts it.
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &old);
+    try {
+        std::thread t(std::move(body));
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return t;
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        throw;
+    }
+}
+
 namespace {
 
 // Workers started once and kept for the life of the program; each call hands
@@ -30,7 +49,7 @@ namespace {
 class Pool {
 public:
     explicit Pool(unsigned threads) {
-        for (unsigned n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
+        for (unsigned n = 1; n < threads; ++n) workers_.push_back(start_thread([this] { work(); }));
     }
     ~Pool() {
         {
@@ -151,7 +170,7 @@ void pipeline(std::size_t count, const std::function<void(std::size_t step, int 
     std::size_t released = 0;  // steps whose buffer may be made again (used)
     bool stop = false;
     std::exception_ptr error;
-    std::thread maker([&] {
+    std::thread maker = start_thread([&] {
         for (std::size_t step = 0; step < count; ++step) {
             {
                 std::unique_lock lock(mutex);

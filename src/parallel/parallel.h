@@ -3,14 +3,24 @@
 // depend on the others, so that any number of threads gives the same
 // results as one.  Only arithmetic runs here: reading files and every
 // netCDF call stay on the calling thread.
+//
+// The threads started here take none of the signals that end a program
+// (SIGINT, SIGTERM, SIGHUP): they begin with those blocked, so that the
+// kernel hands such a signal to the main thread, which holds it off while it
+// is between making a temporary file and registering it for removal.
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 namespace radar {
 
 // Threads used: RADARCAST_THREADS when it is set to a number from 1 up,
 // otherwise the machine's cores.
 unsigned worker_count();
+
+// Starts a thread that runs `body` with SIGINT, SIGTERM and SIGHUP blocked
+// (every thread a program starts besides its main thread should be one).
+std::thread start_thread(std::function<void()> body);
 
 // Calls `body(first, last)` on consecutive, disjoint ranges that cover
 // [0, n), each at least `grain` long (but the last), on up to

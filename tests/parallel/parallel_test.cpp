@@ -5,6 +5,8 @@
 #include "parallel/parallel.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <array>
 #include <atomic>
@@ -83,6 +85,33 @@ TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
     used.clear();
     pipeline(3, [](std::size_t, int) {}, use);
     EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// Whether this thread has SIGINT, SIGTERM and SIGHUP all blocked.
+bool ending_signals_blocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGHUP) == 1;
+}
+
+// Only the main thread takes the signals that end a program: every thread
+// started here begins with them blocked, and the caller's mask is as it was.
+TEST(Threads, TakeNoSignalThatEndsTheProgram) {
+    ASSERT_FALSE(ending_signals_blocked());
+    bool blocked = false;
+    start_thread([&] { blocked = ending_signals_blocked(); }).join();
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(ending_signals_blocked());
+
+    const pthread_t main_thread = pthread_self();
+    std::atomic<int> unblocked_workers{0};
+    const auto check = [&] {
+        if (!pthread_equal(pthread_self(), main_thread) && !ending_signals_blocked()) ++unblocked_workers;
+    };
+    parallel_for(1000, 1, [&](std::size_t, std::size_t) { check(); });
+    pipeline(8, [&](std::size_t, int) { check(); }, [&](std::size_t, int) { check(); });
+    EXPECT_EQ(unblocked_workers.load(), 0);
+    EXPECT_FALSE(ending_signals_blocked());
 }
 
 }  // namespace
