@@ -1,9 +1,11 @@
 #include "parallel/parallel.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -14,15 +16,42 @@
 
 namespace radar {
 
+unsigned available_cpus() {
+    // A set large enough for the machine's CPUs (grown until the kernel
+    // takes it, for machines of more than a thousand).
+    for (std::size_t n = 1024; n <= (std::size_t{1} << 20); n *= 2) {
+        cpu_set_t* set = CPU_ALLOC(n);
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(n);
+        CPU_ZERO_S(bytes, set);
+        const int got = ::sched_getaffinity(0, bytes, set);
+        const int error = errno;
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (got == 0) return count > 0 ? static_cast<unsigned>(count) : 1u;
+        if (error != EINVAL) break;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned cpu_share(unsigned cpus, unsigned workers, unsigned index) {
+    if (workers == 0) return std::max(1u, cpus);
+    const unsigned share = cpus / workers + (index % workers < cpus % workers ? 1u : 0u);
+    return std::max(1u, share);
+}
+
+unsigned thread_count(const char* setting, unsigned cpus) {
+    if (setting != nullptr) {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(setting, &end, 10);
+        if (end != setting && *end == '\0' && errno == 0 && n >= 1) return static_cast<unsigned>(std::min(n, 256L));
+    }
+    return std::max(1u, cpus);
+}
+
 unsigned worker_count() {
-    static const unsigned count = [] {
-        if (const char* text = std::getenv("RADARCAST_THREADS")) {
-            char* end = nullptr;
-            const long n = std::strtol(text, &end, 10);
-            if (end != text && *end == '\0' && n >= 1) return static_cast<unsigned>(std::min(n, 256L));
-        }
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
+    static const unsigned count = thread_count(std::getenv("RADARCAST_THREADS"), available_cpus());
     return count;
 }
 
