@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -55,7 +56,18 @@ std::array<std::array<char, kPathBytes>, kSlots> temp_names{};
 std::array<std::atomic<bool>, kSlots> temp_in_use{};
 std::array<struct sigaction, NSIG> previous{};
 
+// Threads inside a window: between making a hidden temporary (or a hidden
+// link) and registering it, or while they hold the registry's lock.
+std::atomic<int> windows_open{0};
+
 extern "C" void remove_temporaries_and_end(int sig) {
+    // A thread in a window holds the signals off; one that takes a signal
+    // meanwhile (a thread not started with them blocked) waits for the
+    // window to close, so that the temporary being made is registered.  A
+    // window makes no system call that can wait long and takes no lock a
+    // signalled thread may hold (it allocates nothing).
+    while (windows_open.load() != 0) {
+    }
     for (std::size_t n = 0; n < kSlots; ++n) {
         if (temp_in_use[n].load()) ::unlink(temp_names[n].data());
     }
@@ -63,8 +75,9 @@ extern "C" void remove_temporaries_and_end(int sig) {
     ::raise(sig);
 }
 
-// The three signals blocked while a hidden temporary is made and registered,
-// so that none comes between the two.
+// A window: the three signals blocked in this thread, so that none is taken
+// here before the temporary being made is registered, and the window
+// counted, so that a thread that takes one elsewhere waits for it.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -72,8 +85,12 @@ public:
         sigemptyset(&set);
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
         ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+        windows_open.fetch_add(1);
     }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    ~SignalsHeld() {
+        windows_open.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -81,8 +98,20 @@ private:
     sigset_t old_;
 };
 
+// A test seam: with RADARCAST_TEST_STOP_AT_TEMPORARY set to the beginning
+// of a final name, the program stops itself (SIGSTOP) inside the window of
+// the first such output's hidden temporary, once that exists and before it
+// is registered, so that a test can send a signal at exactly that point.
+std::string stop_prefix;
+std::atomic<bool> stopped_once{false};
+
+bool stop_wanted(const std::filesystem::path& target) {
+    return !stop_prefix.empty() && target.filename().string().rfind(stop_prefix, 0) == 0 && !stopped_once.exchange(true);
+}
+
 void install_handlers() {
     static const bool installed = [] {
+        if (const char* prefix = std::getenv("RADARCAST_TEST_STOP_AT_TEMPORARY")) stop_prefix = prefix;
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
             struct sigaction old {};
             ::sigaction(sig, nullptr, &old);
@@ -104,8 +133,8 @@ void install_handlers() {
 // two registrations from taking the same slot (the handler only reads).
 std::mutex registry_mutex;
 
+// Both are called inside a window.
 std::size_t register_temporary(const std::string& path) {
-    install_handlers();
     if (path.size() >= kPathBytes) return kSlots;
     const std::lock_guard lock(registry_mutex);
     for (std::size_t n = 0; n < kSlots; ++n) {
@@ -118,6 +147,7 @@ std::size_t register_temporary(const std::string& path) {
 }
 
 void unregister_temporary(const std::string& path) {
+    const SignalsHeld held;
     const std::lock_guard lock(registry_mutex);
     for (std::size_t n = 0; n < kSlots; ++n) {
         if (temp_in_use[n].load() && path == temp_names[n].data()) temp_in_use[n].store(false);
@@ -198,14 +228,24 @@ AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name, Acces
     }
     std::string pattern = hidden_pattern(target_);
     install_handlers();
-    const SignalsHeld held;
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw ProductError(name_, "cannot create: " + why(errno));
+    const bool stop = stop_wanted(target_);
+    int fd = -1;
+    int error = 0;
+    {
+        const SignalsHeld held;
+        fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            if (stop) ::raise(SIGSTOP);
+            register_temporary(pattern);
+        } else {
+            error = errno;
+        }
+    }
+    if (fd < 0) throw ProductError(name_, "cannot create: " + why(error));
     // mkstemp makes the file private; the product gets the usual permissions.
     ::fchmod(fd, mode);
     fd_ = fd;  // kept for flushing: the writer opens the file by its name
     temp_ = pattern;
-    register_temporary(pattern);
     named_ = true;
     open_ = true;
 }
@@ -251,28 +291,40 @@ void AtomicFile::commit(DirectorySync directory) {
             if (errno != EEXIST) fail("cannot give the file its name", errno);
             std::mt19937_64 random(std::random_device{}());
             install_handlers();
-            const SignalsHeld held;
-            std::string hidden;
-            // Registered before the link is made: a signal coming between
-            // the two finds the name (removing a name not made yet is
-            // harmless).
-            for (int attempt = 0;; ++attempt) {
-                hidden = hidden_pattern(target_);
-                hidden.resize(hidden.size() - 6);
-                hidden += std::to_string(random() % 1000000);
-                register_temporary(hidden);
-                if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-                const int error = errno;
-                unregister_temporary(hidden);
-                if (error != EEXIST || attempt > 100) fail("cannot give the file its name", error);
+            const bool stop = stop_wanted(target_);
+            // ".NAME.tmp." and six digits, written in place: the window
+            // allocates nothing.
+            std::string hidden = hidden_pattern(target_);
+            const std::size_t digits = hidden.size() - 6;
+            bool linked = false;
+            int link_error = 0, rename_error = 0;
+            {
+                const SignalsHeld held;
+                // Registered before the link is made (removing a name not
+                // made yet is harmless).
+                for (int attempt = 0; !linked; ++attempt) {
+                    std::uint64_t r = random();
+                    for (std::size_t n = 0; n < 6; ++n, r /= 10) hidden[digits + n] = static_cast<char>('0' + r % 10);
+                    register_temporary(hidden);
+                    if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                        linked = true;
+                        break;
+                    }
+                    link_error = errno;
+                    unregister_temporary(hidden);
+                    if (link_error != EEXIST || attempt > 100) break;
+                }
+                if (linked) {
+                    if (stop) ::raise(SIGSTOP);
+                    if (std::rename(hidden.c_str(), target_.c_str()) != 0) {
+                        rename_error = errno;
+                        ::unlink(hidden.c_str());
+                    }
+                    unregister_temporary(hidden);
+                }
             }
-            if (std::rename(hidden.c_str(), target_.c_str()) != 0) {
-                const int error = errno;
-                ::unlink(hidden.c_str());
-                unregister_temporary(hidden);
-                fail("cannot rename into place", error);
-            }
-            unregister_temporary(hidden);
+            if (!linked) fail("cannot give the file its name", link_error);
+            if (rename_error != 0) fail("cannot rename into place", rename_error);
         }
         ::close(fd_);
         fd_ = -1;

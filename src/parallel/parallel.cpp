@@ -1,6 +1,11 @@
 #include "parallel/parallel.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -11,16 +16,59 @@
 
 namespace radar {
 
+unsigned available_cpus() {
+    // A set large enough for the machine's CPUs (grown until the kernel
+    // takes it, for machines of more than a thousand).
+    for (std::size_t n = 1024; n <= (std::size_t{1} << 20); n *= 2) {
+        cpu_set_t* set = CPU_ALLOC(n);
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(n);
+        CPU_ZERO_S(bytes, set);
+        const int got = ::sched_getaffinity(0, bytes, set);
+        const int error = errno;
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (got == 0) return count > 0 ? static_cast<unsigned>(count) : 1u;
+        if (error != EINVAL) break;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned cpu_share(unsigned cpus, unsigned workers, unsigned index) {
+    if (workers == 0) return std::max(1u, cpus);
+    const unsigned share = cpus / workers + (index % workers < cpus % workers ? 1u : 0u);
+    return std::max(1u, share);
+}
+
+unsigned thread_count(const char* setting, unsigned cpus) {
+    if (setting != nullptr) {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(setting, &end, 10);
+        if (end != setting && *end == '\0' && errno == 0 && n >= 1) return static_cast<unsigned>(std::min(n, 256L));
+    }
+    return std::max(1u, cpus);
+}
+
 unsigned worker_count() {
-    static const unsigned count = [] {
-        if (const char* text = std::getenv("RADARCAST_THREADS")) {
-            char* end = nullptr;
-            const long n = std::strtol(text, &end, 10);
-            if (end != text && *end == '\0' && n >= 1) return static_cast<unsigned>(std::min(n, 256L));
-        }
-        return std::max(1u, std::thread::hardware_concurrency());
-    }();
+    static const unsigned count = thread_count(std::getenv("RADARCAST_THREADS"), available_cpus());
     return count;
+}
+
+std::thread start_thread(std::function<void()> body) {
+    // A new thread inherits the mask of the one that starts it.
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &old);
+    try {
+        std::thread t(std::move(body));
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return t;
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        throw;
+    }
 }
 
 namespace {
@@ -30,7 +78,7 @@ namespace {
 class Pool {
 public:
     explicit Pool(unsigned threads) {
-        for (unsigned n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
+        for (unsigned n = 1; n < threads; ++n) workers_.push_back(start_thread([this] { work(); }));
     }
     ~Pool() {
         {
@@ -151,7 +199,7 @@ void pipeline(std::size_t count, const std::function<void(std::size_t step, int 
     std::size_t released = 0;  // steps whose buffer may be made again (used)
     bool stop = false;
     std::exception_ptr error;
-    std::thread maker([&] {
+    std::thread maker = start_thread([&] {
         for (std::size_t step = 0; step < count; ++step) {
             {
                 std::unique_lock lock(mutex);

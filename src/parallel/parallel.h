@@ -3,14 +3,38 @@
 // depend on the others, so that any number of threads gives the same
 // results as one.  Only arithmetic runs here: reading files and every
 // netCDF call stay on the calling thread.
+//
+// The threads started here take none of the signals that end a program
+// (SIGINT, SIGTERM, SIGHUP): they begin with those blocked, so that the
+// kernel hands such a signal to the main thread, which holds it off while it
+// is between making a temporary file and registering it for removal.
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 namespace radar {
 
+// The CPUs this process may run on: those of its CPU affinity mask (which
+// taskset, a batch system's CPU binding or a container sets), at least 1.
+unsigned available_cpus();
+
+// An even share of the available CPUs for each of `workers` programs run at
+// once: the CPUs dealt out in turn, so that worker `index` (0-based) gets
+// one more than the share when it is among the first of the remainder; at
+// least 1 each.
+unsigned cpu_share(unsigned cpus, unsigned workers, unsigned index);
+
 // Threads used: RADARCAST_THREADS when it is set to a number from 1 up,
-// otherwise the machine's cores.
+// otherwise available_cpus().
 unsigned worker_count();
+// The rule behind it: `setting` is RADARCAST_THREADS (nullptr when unset);
+// a setting that is not a whole number from 1 up counts as unset, and more
+// than 256 as 256.
+unsigned thread_count(const char* setting, unsigned cpus);
+
+// Starts a thread that runs `body` with SIGINT, SIGTERM and SIGHUP blocked
+// (every thread a program starts besides its main thread should be one).
+std::thread start_thread(std::function<void()> body);
 
 // Calls `body(first, last)` on consecutive, disjoint ranges that cover
 // [0, n), each at least `grain` long (but the last), on up to

@@ -60,12 +60,23 @@ std::string describe(const Ended& e) {
 }
 
 // Starts `program` with `dir` as its working directory, standard input and
-// output on /dev/null and standard error into `err`.  Signals the test
-// process may ignore or block are given back their default action (an
+// output on /dev/null and standard error into `err`, with `args` and the
+// test's environment plus `environment` ("NAME=VALUE" each).  Signals the
+// test process may ignore or block are given back their default action (an
 // ignored signal stays ignored across exec).  With a `file_size_limit`, no
 // file can grow beyond it and SIGXFSZ is ignored, so that the write fails.
 pid_t start(const std::string& program, const fs::path& dir, const fs::path& err,
-            rlim_t file_size_limit = RLIM_INFINITY) {
+            rlim_t file_size_limit = RLIM_INFINITY, const std::vector<std::string>& args = {},
+            const std::vector<std::string>& environment = {}) {
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    env_text.insert(env_text.end(), environment.begin(), environment.end());
+    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(sig, SIG_DFL);
@@ -83,7 +94,7 @@ pid_t start(const std::string& program, const fs::path& dir, const fs::path& err
         const rlimit limit{file_size_limit, file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -424,11 +435,6 @@ const std::vector<KillPoint>& timed_points() {
     return points;
 }
 
-// The moment the hidden temporary of the maximum-reflectivity product
-// appears (its final name, where it has none).
-const KillPoint kAsTheTemporaryIsMade = {"as the maximum-reflectivity product's temporary is made",
-                                         {"." + kMaxdb, kMaxdb}, kVolume, 0.0};
-
 bool has_entry_beginning(const fs::path& dir, const std::vector<std::string>& signs) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
@@ -498,47 +504,125 @@ std::string joined(const std::vector<std::string>& names) {
     return s.empty() ? "nothing" : s;
 }
 
-void report(const std::string& sig, const KillPoint& point, const KillOutcome& k) {
-    std::cout << sig << " " << point.phase << ": complete: " << k.landed << "; left: " << joined(k.left) << "\n";
+std::string joined_entries(const fs::path& dir) {
+    const std::set<std::string> names = entries(dir);
+    return joined(std::vector<std::string>(names.begin(), names.end()));
+}
+
+void report(const std::string& sig, const std::string& phase, const KillOutcome& k) {
+    std::cout << sig << " " << phase << ": complete: " << k.landed << "; left: " << joined(k.left) << "\n";
+}
+
+// The moments an output's hidden temporary exists but is not yet registered
+// for removal on a signal (a window held against signals).  volcast stops
+// itself there (RADARCAST_TEST_STOP_AT_TEMPORARY names the output), so that
+// the signal comes at exactly that point: sent while it is stopped, it is
+// taken when it goes on.  Several threads run (RADARCAST_THREADS), so that
+// the kernel has others than the one in the window to give it to.
+struct WindowPoint {
+    const char* phase;
+    std::string output;  // the beginning of the output's final name
+    std::vector<std::string> args;
+    bool rerun;  // over the products of a clean run: the volume product replaces one
+};
+
+const std::vector<WindowPoint>& window_points() {
+    static const std::vector<WindowPoint> points = {
+        {"as the maximum-reflectivity product's temporary is made", kMaxdb, {}, false},
+        {"as the wind product's temporary is made", kWind, {}, false},
+        {"as the CF copy's temporary is made", "050828xyz1230_xy_cf.nc", {"--cf"}, false},
+        {"as the volume product is linked in beside the one it replaces", kVolume, {}, true},
+    };
+    return points;
+}
+
+// Runs volcast until it stops in the window of `point`, sends `sig` and lets
+// it go on; checks that it ended by that signal and that every final name
+// is a complete product or absent.
+KillOutcome signal_in_window(const Reference& ref, int sig, const WindowPoint& point) {
+    TempDir dir;
+    volcast_dir(dir, ref.analysis);
+    if (point.rerun) {
+        for (const auto& name : kVolcastProducts) fs::copy_file(ref.dir / name, dir / name);
+    }
+    TempDir capture;
+    const pid_t pid = start(VOLCAST_BIN, dir.path(), capture / "err", RLIM_INFINITY, point.args,
+                            {"RADARCAST_TEST_STOP_AT_TEMPORARY=" + point.output, "RADARCAST_THREADS=4"});
+    int raw = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    pid_t seen = 0;
+    while ((seen = ::waitpid(pid, &raw, WNOHANG | WUNTRACED)) == 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    KillOutcome out;
+    if (seen != pid || !WIFSTOPPED(raw)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &raw, 0);
+        ADD_FAILURE() << "volcast did not stop in the window: " << read_file(capture / "err");
+        return out;
+    }
+    // In the window: the temporary (or the hidden link) is there.
+    EXPECT_TRUE(has_entry_beginning(dir.path(), {"." + point.output + ".tmp."})) << joined_entries(dir.path());
+    ::kill(pid, sig);
+    ::kill(pid, SIGCONT);
+    const Ended e = wait_for(pid, capture / "err");
+    EXPECT_EQ(e.signal, sig) << describe(e) << "\n" << e.err;
+    for (const auto& name : {kVolume, kMaxdb, kWind}) {
+        if (dir.exists(name)) out.landed += (out.landed.empty() ? "" : ", ") + name;
+    }
+    if (out.landed.empty()) out.landed = "no product";
+    out.left = check_outputs(dir, ref, kVolcastInputs);
+    return out;
 }
 
 // kill -9 cannot be caught: it may leave a hidden temporary of the product
 // being written, never a torn product under a final name.
 TEST(KillMidWrite, SigkillTearsNoProduct) {
     const Reference& ref = reference(kBigGrid);
-    std::vector<KillPoint> points = timed_points();
-    points.push_back(kAsTheTemporaryIsMade);
     std::set<std::string> products = kVolcastProducts;
     products.insert(kEcho);
-    for (const KillPoint& point : points) {
+    products.insert("050828xyz1230_xy_cf.nc");
+    for (const KillPoint& point : timed_points()) {
         SCOPED_TRACE(point.phase);
         const KillOutcome k = kill_during(ref, SIGKILL, point);
         for (const auto& name : k.left) EXPECT_TRUE(temporary_of(name, products)) << "left: " << name;
-        report("SIGKILL", point, k);
+        report("SIGKILL", point.phase, k);
+    }
+    for (const WindowPoint& point : window_points()) {
+        SCOPED_TRACE(point.phase);
+        const KillOutcome k = signal_in_window(ref, SIGKILL, point);
+        for (const auto& name : k.left) EXPECT_TRUE(temporary_of(name, products)) << "left: " << name;
+        report("SIGKILL", point.phase, k);
     }
 }
 
 // SIGTERM, SIGINT and SIGHUP end the run as SIGKILL does, but first the
 // temporary of the product being written is removed.
-void expect_no_temporary(const std::vector<KillPoint>& points) {
+TEST(KillMidWrite, TermIntAndHupLeaveNoTemporary) {
     const Reference& ref = reference(kBigGrid);
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        for (const KillPoint& point : points) {
+        for (const KillPoint& point : timed_points()) {
             SCOPED_TRACE(std::string(strsignal(sig)) + " " + point.phase);
             const KillOutcome k = kill_during(ref, sig, point);
             EXPECT_TRUE(k.left.empty()) << "left: " << joined(k.left);
-            report(strsignal(sig), point, k);
+            report(strsignal(sig), point.phase, k);
         }
     }
 }
 
-TEST(KillMidWrite, TermIntAndHupLeaveNoTemporary) { expect_no_temporary(timed_points()); }
-
-// Disabled: the signal handlers are installed when the first hidden
-// temporary is registered, and a temporary is registered only after mkstemp
-// has made it: a signal in between leaves it behind.
+// The same at the exact moment a temporary has been made and is not yet
+// registered: the signal waits until it is, whichever thread the kernel
+// gives it to.
 TEST(KillMidWrite, TermIntAndHupLeaveNoTemporaryAsItIsMade) {
-    expect_no_temporary({kAsTheTemporaryIsMade});
+    const Reference& ref = reference(kBigGrid);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const WindowPoint& point : window_points()) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + " " + point.phase);
+            const KillOutcome k = signal_in_window(ref, sig, point);
+            EXPECT_TRUE(k.left.empty()) << "left: " << joined(k.left);
+            report(strsignal(sig), point.phase, k);
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include "parallel/parallel.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <stdexcept>
@@ -83,6 +87,91 @@ TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
     used.clear();
     pipeline(3, [](std::size_t, int) {}, use);
     EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// The CPUs are those of the affinity mask, not the machine's.
+TEST(Threads, CountTheCpusOfTheAffinityMask) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const int cpus = CPU_COUNT(&all);
+    EXPECT_EQ(available_cpus(), static_cast<unsigned>(cpus));
+    if (cpus < 2) GTEST_SKIP() << "one CPU: no smaller mask to set";
+    // A mask of the first two CPUs allowed, as taskset -c would set it.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int c = 0; c < CPU_SETSIZE && taken < 2; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &two);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned seen = available_cpus();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(seen, 2u);
+}
+
+TEST(Threads, TheSettingOverridesTheCpusWhenItIsAWholeNumberFromOne) {
+    struct Case {
+        const char* setting;
+        unsigned cpus, expected;
+    };
+    const Case cases[] = {
+        {nullptr, 6, 6}, {"3", 6, 3}, {"12", 6, 12}, {"1", 16, 1},  {"1000", 4, 256}, {"0", 6, 6},
+        {"-2", 6, 6},    {"", 6, 6},  {"4x", 6, 6},  {" 4", 6, 4}, {"99999999999999999999", 6, 6}, {nullptr, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(thread_count(c.setting, c.cpus), c.expected) << (c.setting ? c.setting : "unset") << " " << c.cpus;
+    }
+}
+
+// Shares add up to the CPUs when there are at least as many CPUs as
+// workers, differ by at most one, and are never 0.
+TEST(Threads, SharesDealTheCpusOutEvenly) {
+    for (unsigned cpus = 1; cpus <= 20; ++cpus) {
+        for (unsigned workers = 1; workers <= 10; ++workers) {
+            unsigned sum = 0, least = ~0u, most = 0;
+            for (unsigned w = 0; w < workers; ++w) {
+                const unsigned s = cpu_share(cpus, workers, w);
+                sum += s;
+                least = std::min(least, s);
+                most = std::max(most, s);
+            }
+            EXPECT_GE(least, 1u);
+            EXPECT_LE(most - least, 1u) << cpus << " " << workers;
+            EXPECT_EQ(sum, std::max(cpus, workers)) << cpus << " " << workers;
+        }
+    }
+    EXPECT_EQ(cpu_share(16, 3, 0), 6u);
+    EXPECT_EQ(cpu_share(16, 3, 2), 5u);
+}
+
+// Whether this thread has SIGINT, SIGTERM and SIGHUP all blocked.
+bool ending_signals_blocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGHUP) == 1;
+}
+
+// Only the main thread takes the signals that end a program: every thread
+// started here begins with them blocked, and the caller's mask is as it was.
+TEST(Threads, TakeNoSignalThatEndsTheProgram) {
+    ASSERT_FALSE(ending_signals_blocked());
+    bool blocked = false;
+    start_thread([&] { blocked = ending_signals_blocked(); }).join();
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(ending_signals_blocked());
+
+    const pthread_t main_thread = pthread_self();
+    std::atomic<int> unblocked_workers{0};
+    const auto check = [&] {
+        if (!pthread_equal(pthread_self(), main_thread) && !ending_signals_blocked()) ++unblocked_workers;
+    };
+    parallel_for(1000, 1, [&](std::size_t, std::size_t) { check(); });
+    pipeline(8, [&](std::size_t, int) { check(); }, [&](std::size_t, int) { check(); });
+    EXPECT_EQ(unblocked_workers.load(), 0);
+    EXPECT_FALSE(ending_signals_blocked());
 }
 
 }  // namespace
