@@ -133,7 +133,9 @@ class WriteNetcdfValidTime : public ::testing::TestWithParam<SettingsDateCase> {
 
 // The date of the display products' valid time is entry 1 of parameters.txt
 // when the volume product read it, FLTNAME's otherwise; the text always
-// comes from the identifier.
+// comes from the identifier.  How each settings date reads (the century rule,
+// a four-digit year) is the display module's table of cases; here volcast
+// hands the date it read on.
 TEST_P(WriteNetcdfValidTime, DateFromTheSettingsFileEntryOne) {
     const SettingsDateCase& c = GetParam();
     TempDir dir;
@@ -158,15 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsDateCase{"NoSettingsFile", "180910abc1230_xy.nc", "180910I1", "", "2018-09-10 12:30:00",
                          k20180910 + 45000.0},
-        SettingsDateCase{"FlightDateFromTheSettings", "180910abc1230_xy.nc", "180910I1", "2018 9 11\n",
-                         "2018-09-10 12:30:00", k20180910 + kDay + 45000.0},
-        // A two-digit year of the settings gets the century rule of FLTNAME.
+        // A two-digit year read from the settings file gets the century rule.
         SettingsDateCase{"TwoDigitSettingsYear", "180910abc1230_xy.nc", "050828I1", "18 9 12\n", "2018-09-10 12:30:00",
-                         k20180910 + 2 * kDay + 45000.0},
-        SettingsDateCase{"TwoDigitSettingsYearLastCentury", "180910abc0000_xy.nc", "180910I1", "99 12 31\n",
-                         "2018-09-10 00:00:00", 946598400.0},
-        SettingsDateCase{"FourDigitSettingsYearKept", "180910abc0000_xy.nc", "180910I1", "1999 12 31\n",
-                         "2018-09-10 00:00:00", 946598400.0}),
+                         k20180910 + 2 * kDay + 45000.0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The settings date reaches the display products only: the volume product's
