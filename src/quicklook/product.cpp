@@ -65,13 +65,13 @@ NcVar require_var(const NcFile& nc, const ProductInfo& info, const std::string& 
 }
 
 std::vector<float> read_floats(const NcFile& nc, const NcVar& v) {
-    std::vector<float> values(v.size());
+    std::vector<float> values(nc.checked_size(v));
     nc.get_var(v.id, values);
     return values;
 }
 
 std::vector<double> read_doubles(const NcFile& nc, const NcVar& v) {
-    std::vector<double> values(v.size());
+    std::vector<double> values(nc.checked_size(v));
     nc.get_var(v.id, values);
     return values;
 }
@@ -232,9 +232,10 @@ GeoGrid display_grid(const NcFile& nc, const ProductInfo& info) {
     GeoGrid g;
     g.row_lat = read_doubles(nc, lats);
     const std::vector<double> axis = read_doubles(nc, lons);
+    const std::size_t shape[2] = {g.row_lat.size(), axis.size()};
+    g.lon.resize(nc.checked_count(shape, sizeof(float), "the grid of lats and lons"));
     g.ni = static_cast<int>(axis.size());
     g.nj = static_cast<int>(g.row_lat.size());
-    g.lon.resize(axis.size() * g.row_lat.size());
     for (std::size_t j = 0; j < g.row_lat.size(); ++j) std::copy(axis.begin(), axis.end(), g.lon.begin() + static_cast<std::ptrdiff_t>(j * axis.size()));
     check_grid(g, info, "lats", "lons");
     return g;
@@ -416,7 +417,7 @@ ProductInfo read_info(const NcFile& nc, const std::string& file) {
     if (const auto id = nc.find_var("time")) {
         const NcVar t = nc.var(*id);
         if (t.size() >= 1 && t.type != NC_CHAR) {
-            std::vector<double> values(t.size());
+            std::vector<double> values(nc.checked_size(t));
             nc.get_var(t.id, values);
             const std::string units = text_att(nc, t.id, "units").value_or(text_att(nc, t.id, "UNITS").value_or(""));
             info.valid_time = valid_time(values.front(), units, text_att(nc, NC_GLOBAL, "FLTNAME").value_or(""));
