@@ -22,10 +22,24 @@ std::string file_kind(mode_t mode) {
 }
 
 InputFile::InputFile(const std::filesystem::path& path, std::string name, const std::string& doing)
-    : name_(std::move(name)), opened_as_(path) {
+    : name_(std::move(name)) {
+    open(path, doing, false);
+}
+
+std::optional<InputFile> InputFile::open_existing(const std::filesystem::path& path, std::string name,
+                                                  const std::string& doing) {
+    InputFile f;
+    f.name_ = std::move(name);
+    if (!f.open(path, doing, true)) return std::nullopt;
+    return f;
+}
+
+bool InputFile::open(const std::filesystem::path& path, const std::string& doing, bool missing_ok) {
+    opened_as_ = path;
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one; O_NOCTTY: a terminal never becomes ours.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT && missing_ok) return false;
     if (fd_ < 0) throw InputError(name_, doing + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
@@ -44,6 +58,7 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name, const 
     size_ = static_cast<std::uint64_t>(st.st_size);
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    return true;
 }
 
 InputFile::~InputFile() { close(); }
@@ -92,6 +107,28 @@ std::size_t InputFile::read_at(std::uint64_t offset, void* into, std::size_t n) 
         got += static_cast<std::size_t>(r);
     }
     return got;
+}
+
+InputStream::InputStream(InputFile file)
+    : std::istream(nullptr), file_(std::move(file)), buffer_(file_.fd(), *this) {
+    rdbuf(&buffer_);
+}
+
+InputStream::Buffer::int_type InputStream::Buffer::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.get(), kBytes);
+        if (got > 0) {
+            setg(bytes.get(), bytes.get(), bytes.get() + got);
+            return traits_type::to_int_type(*gptr());
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            owner.setstate(std::ios::badbit);
+        }
+        return traits_type::eof();
+    }
 }
 
 }  // namespace radar

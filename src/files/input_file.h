@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <streambuf>
 #include <string>
 
 namespace radar {
@@ -20,6 +24,10 @@ public:
     // ("<doing>: a FIFO or pipe, not a regular file"); `doing` says what was
     // tried ("open", "cannot open the list").
     InputFile(const std::filesystem::path& path, std::string name, const std::string& doing = "open");
+    // The same, but nothing when there is no file of that name (an optional
+    // input, or a list that is then created).
+    static std::optional<InputFile> open_existing(const std::filesystem::path& path, std::string name,
+                                                  const std::string& doing);
     ~InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -44,12 +52,42 @@ public:
     void close();
 
 private:
+    InputFile() = default;
+    // Opens; false (nothing thrown) for a name that does not exist when `missing_ok`.
+    bool open(const std::filesystem::path& path, const std::string& doing, bool missing_ok);
     int fd_ = -1;
     std::string name_;
     std::filesystem::path opened_as_;
     std::uint64_t size_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+};
+
+// A text input read as a stream from an InputFile.  A read error sets the
+// stream's badbit; read_error() then gives its errno.
+class InputStream : public std::istream {
+public:
+    explicit InputStream(InputFile file);
+    InputStream(const std::filesystem::path& path, std::string name, const std::string& doing)
+        : InputStream(InputFile(path, std::move(name), doing)) {}
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    const InputFile& file() const { return file_; }
+    int read_error() const { return buffer_.error; }
+
+private:
+    struct Buffer : std::streambuf {
+        static constexpr std::size_t kBytes = 64 * 1024;
+        Buffer(int file, std::istream& stream) : fd(file), owner(stream), bytes(new char[kBytes]) {}
+        int_type underflow() override;
+        int fd;
+        std::istream& owner;
+        int error = 0;
+        std::unique_ptr<char[]> bytes;
+    };
+    InputFile file_;
+    Buffer buffer_;
 };
 
 // "a FIFO or pipe", "a directory", "a device", ... for `mode` (st_mode).
