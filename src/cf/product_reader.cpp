@@ -154,7 +154,7 @@ private:
                 d.includeincomposite = flag;
                 continue;
             }
-            storage.emplace_back(var.size());
+            storage.emplace_back(nc_.checked_size(var));
             nc_.get_var(var.id, std::span<float>(storage.back()));
             ProductArray a{var.name, dimension_names(v.original_dims), storage.back(), std::nullopt};
             if (const auto m = nc_.find_att(var.id, "missing_value"); m && m->type != NC_CHAR && m->length == 1) {

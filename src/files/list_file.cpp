@@ -1,8 +1,10 @@
 #include "files/list_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "files/errors.h"
 #include "text/fields.h"
@@ -10,25 +12,27 @@
 
 namespace radar {
 
-ListFile::ListFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) {
-        std::ofstream create(path_, std::ios::binary);
-        if (!create) {
-            throw InputError(path_.string(), std::string("cannot create the missing list: ") + std::strerror(errno));
-        }
-    }
-    in_.open(path_, std::ios::binary);
-    if (!in_ || std::filesystem::is_directory(path_, ec)) {
-        throw InputError(path_.string(), "cannot open the list for reading");
-    }
+namespace {
+
+InputFile open_list(const std::filesystem::path& path) {
+    const std::string doing = "cannot open the list";
+    if (auto list = InputFile::open_existing(path, path.string(), doing)) return std::move(*list);
+    // Created without truncating: a list that appeared meanwhile keeps its lines.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) throw InputError(path.string(), std::string("cannot create the missing list: ") + std::strerror(errno));
+    ::close(fd);
+    return InputFile(path, path.string(), doing);
 }
+
+}  // namespace
+
+ListFile::ListFile(std::filesystem::path path) : path_(std::move(path)), in_(open_list(path_)) {}
 
 std::optional<std::string> ListFile::next_line() {
     std::string line;
     const LineStatus status = read_line(in_, line);
     if (status == LineStatus::end) {
-        if (in_.bad()) throw InputError(path_.string(), "read error");
+        if (in_.bad()) throw InputError(path_.string(), std::string("read error: ") + std::strerror(in_.read_error()));
         return std::nullopt;
     }
     ++line_number_;

@@ -2,9 +2,10 @@
 // The line lists that drive the programs (infiles, outfiles, listanalysis.tars,
 // ...): read one line at a time as a fixed-width field.
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
+
+#include "files/input_file.h"
 
 namespace radar {
 
@@ -12,7 +13,8 @@ class ListFile {
 public:
     // Opens the list; a list that does not exist is created empty (and so
     // ends its program's loop at once).  Throws InputError when it can be
-    // neither opened nor created.
+    // neither opened nor created, or is not a regular file (a FIFO or a
+    // device is refused at once, never waited on).
     explicit ListFile(std::filesystem::path path);
 
     // The next line, cut to its first `width` characters or padded with
@@ -28,7 +30,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    std::ifstream in_;
+    InputStream in_;
     long line_number_ = 0;
 };
 

@@ -1,11 +1,14 @@
 #include "nc/nc_file.h"
 
+#include <netcdf_mem.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "files/errors.h"
+#include "nc/checked_input.h"
 
 namespace radar {
 
@@ -30,8 +33,20 @@ NcFile NcFile::open_for_reading(const std::filesystem::path& path, std::string n
     NcFile f;
     f.product_ = std::move(name);
     f.reading_ = true;
-    f.check(nc_open(path.c_str(), NC_NOWRITE, &f.ncid_), "open");
+    CheckedInput in = open_checked_input(path, f.product_);
+    f.file_bytes_ = in.bytes;
+    if (in.gzipped) {
+        f.image_ = std::move(in.image);
+        // Locked: the library reads the memory where it is, without a copy.
+        NC_memio memio{f.image_.size(), f.image_.data(), NC_MEMIO_LOCKED};
+        f.check(nc_open_memio(f.product_.c_str(), NC_NOWRITE, &memio, &f.ncid_), "open");
+    } else {
+        // The file that was checked, by its descriptor's name.
+        f.check(nc_open(in.file.path().c_str(), NC_NOWRITE, &f.ncid_), "open");
+    }
     f.open_ = true;
+    const int format = f.format();
+    f.netcdf4_ = format == NC_FORMAT_NETCDF4 || format == NC_FORMAT_NETCDF4_CLASSIC;
     return f;
 }
 
@@ -40,7 +55,10 @@ NcFile::NcFile(NcFile&& other) noexcept
       ncid_(other.ncid_),
       create_status_(other.create_status_),
       open_(other.open_),
-      reading_(other.reading_) {
+      reading_(other.reading_),
+      image_(std::move(other.image_)),
+      file_bytes_(other.file_bytes_),
+      netcdf4_(other.netcdf4_) {
     other.open_ = false;
 }
 
@@ -286,6 +304,44 @@ std::vector<double> NcFile::att_numbers(int varid, std::string_view name) const 
     std::vector<double> values(length);
     check(nc_get_att_double(ncid_, varid, n.c_str(), values.data()), "read attribute " + n + " of " + var_label(varid));
     return values;
+}
+
+std::size_t NcFile::checked_size(const NcVar& v) const {
+    std::size_t bytes = 0;
+    check(nc_inq_type(ncid_, v.type, nullptr, &bytes), "inquire the type of variable " + v.name);
+    return checked_count(v.shape, bytes, "variable " + v.name);
+}
+
+std::size_t NcFile::checked_count(std::span<const std::size_t> lengths, std::size_t value_bytes,
+                                  const std::string& what) const {
+    std::string shape;
+    bool empty = false;
+    for (const std::size_t n : lengths) {
+        shape += (shape.empty() ? "" : " x ") + std::to_string(n);
+        empty = empty || n == 0;
+    }
+    std::uint64_t values = empty ? 0 : 1;
+    bool over = false;
+    for (const std::size_t n : lengths) {
+        if (empty || over) break;
+        over = values > kMaxReadValues / n;
+        values *= n;
+    }
+    if (shape.empty()) shape = "1";
+    if (over || values > kMaxReadValues) {
+        throw InputError(product_, what + " declares " + shape + " values, more than the " +
+                                       std::to_string(kMaxReadValues) + " a reader takes");
+    }
+    const std::uint64_t bytes = values * value_bytes;  // no more than 2^28 x a type's size
+    if (reading_) {
+        const std::uint64_t room = netcdf4_ ? file_bytes_ * kDeflateRatio : file_bytes_;
+        if (bytes > room) {
+            throw InputError(product_, what + " declares " + shape + " values (" + std::to_string(bytes) +
+                                           " bytes), more than a " + (netcdf4_ ? "netCDF-4" : "classic") +
+                                           " file of " + std::to_string(file_bytes_) + " bytes can hold");
+        }
+    }
+    return static_cast<std::size_t>(values);
 }
 
 namespace {

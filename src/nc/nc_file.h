@@ -9,6 +9,7 @@
 #include <netcdf.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -50,6 +51,11 @@ public:
     // size (nc__create).
     NcFile(const std::filesystem::path& path, int mode, std::string product, std::size_t chunk_hint = 0);
     // Opens an existing file for reading; `name` is how messages call it.
+    // Every reader of a file from outside opens it here: it must be a
+    // regular file (a FIFO, device or directory is refused at once, never
+    // waited on), as long as its header says (a shorter one would read as
+    // zeros), and a gzip file (NAME.nc.gz) is expanded in memory within
+    // what its header declares (nc/checked_input.h).
     static NcFile open_for_reading(const std::filesystem::path& path, std::string name);
     ~NcFile();
     NcFile(NcFile&& other) noexcept;
@@ -114,6 +120,15 @@ public:
     std::optional<NcAtt> find_att(int varid, std::string_view name) const;
     std::string att_text(int varid, std::string_view name) const;
     std::vector<double> att_numbers(int varid, std::string_view name) const;  // any numeric type, exactly
+    // The number of values of `v`, for a reader about to make room for them:
+    // throws InputError when they are more than kMaxReadValues, or more
+    // than the file can hold (a classic file stores them as they are, a
+    // netCDF-4 file deflated at best kDeflateRatio to one).
+    std::size_t checked_size(const NcVar& v) const;
+    // The same for an array of `lengths` (slowest first) of values the file
+    // stores in `value_bytes` bytes each; `what` names it in the message.
+    std::size_t checked_count(std::span<const std::size_t> lengths, std::size_t value_bytes,
+                              const std::string& what) const;
     // Whole variables, converted by the library to the requested type.
     void get_var(int varid, std::span<float> values) const;
     void get_var(int varid, std::span<double> values) const;
@@ -122,6 +137,11 @@ public:
     // (slowest first); the buffer holds exactly their product.
     void get_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
                   std::span<float> values) const;
+
+    // No reader takes more values of one array than this (1 GiB as floats).
+    static constexpr std::size_t kMaxReadValues = std::size_t{1} << 28;
+    // deflate packs at most about 1032 bytes into one.
+    static constexpr std::uint64_t kDeflateRatio = 1032;
 
 private:
     NcFile() = default;
@@ -132,6 +152,9 @@ private:
     int create_status_ = 0;
     bool open_ = false;
     bool reading_ = false;
+    std::vector<unsigned char> image_;  // an expanded gzip file, for as long as the library reads it
+    std::uint64_t file_bytes_ = 0;      // the length of a file being read
+    bool netcdf4_ = false;              // it is an HDF5 file
 };
 
 }  // namespace radar

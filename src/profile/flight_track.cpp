@@ -1,12 +1,9 @@
 #include "profile/flight_track.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "grid/grid.h"
 #include "text/lines.h"
 #include "text/list_directed.h"
@@ -25,12 +22,9 @@ std::string group_text(int n) { return "group " + std::to_string(n + 1) + " (" +
 const char* track_group_name(int n) { return kGroupNames[n]; }
 
 void read_flight_track(const std::filesystem::path& path, const std::string& name, FlightTrack& track) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) throw InputError(name, "flight-track file not found");
-    if (std::filesystem::is_directory(status)) throw InputError(name, "cannot read the flight-track file: a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(name, std::string("cannot open the flight-track file: ") + std::strerror(errno));
+    auto file = InputFile::open_existing(path, name, "cannot read the flight-track file");
+    if (!file) throw InputError(name, "flight-track file not found");
+    InputStream in(std::move(*file));
 
     ListDirectedReader reader(in);
     const auto groups = track.groups();

@@ -70,9 +70,10 @@ GeoGrid display_grid(const NcFile& nc, const ProductInfo& info) {
     GeoGrid g;
     g.row_lat = read_doubles(nc, lats);
     const std::vector<double> axis = read_doubles(nc, lons);
+    const std::size_t shape[2] = {g.row_lat.size(), axis.size()};
+    g.lon.resize(nc.checked_count(shape, sizeof(float), "the grid of lats and lons"));
     g.ni = static_cast<int>(axis.size());
     g.nj = static_cast<int>(g.row_lat.size());
-    g.lon.resize(axis.size() * g.row_lat.size());
     for (std::size_t j = 0; j < g.row_lat.size(); ++j) {
         std::copy(axis.begin(), axis.end(), g.lon.begin() + static_cast<std::ptrdiff_t>(j * axis.size()));
     }

@@ -71,7 +71,7 @@ ProductInfo read_info(const NcFile& nc, const std::string& file) {
     if (const auto id = nc.find_var("time")) {
         const NcVar t = nc.var(*id);
         if (t.size() >= 1 && t.type != NC_CHAR) {
-            std::vector<double> values(t.size());
+            std::vector<double> values(nc.checked_size(t));
             nc.get_var(t.id, values);
             const std::string units = text_att(nc, t.id, "units").value_or(text_att(nc, t.id, "UNITS").value_or(""));
             info.valid_time = valid_time(values.front(), units, text_att(nc, NC_GLOBAL, "FLTNAME").value_or(""));

@@ -58,13 +58,13 @@ NcVar require_var(const NcFile& nc, const ProductInfo& info, const std::string& 
 }
 
 std::vector<float> read_floats(const NcFile& nc, const NcVar& v) {
-    std::vector<float> values(v.size());
+    std::vector<float> values(nc.checked_size(v));
     nc.get_var(v.id, values);
     return values;
 }
 
 std::vector<double> read_doubles(const NcFile& nc, const NcVar& v) {
-    std::vector<double> values(v.size());
+    std::vector<double> values(nc.checked_size(v));
     nc.get_var(v.id, values);
     return values;
 }

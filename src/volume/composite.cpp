@@ -1,11 +1,10 @@
 #include "volume/composite.h"
 
 #include <array>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "text/diag.h"
 #include "text/fields.h"
 #include "text/lines.h"
@@ -15,7 +14,8 @@ namespace radar {
 namespace {
 
 struct SummaryReader {
-    std::ifstream in;
+    explicit SummaryReader(InputFile file) : in(std::move(file)) {}
+    InputStream in;
     int line_number = 0;
 
     std::string line() {
@@ -59,13 +59,8 @@ int composite_check(const Header& h, const std::filesystem::path& dir, std::ostr
     int include = 1;
     diag(out, "", include);
     const std::filesystem::path path = dir / kSummaryFile;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        SummaryReader summary;
-        summary.in.open(path, std::ios::binary);
-        if (!summary.in || std::filesystem::is_directory(path, ec)) {
-            throw InputError(kSummaryFile, "cannot open the summary file");
-        }
+    if (auto file = InputFile::open_existing(path, kSummaryFile, "cannot open the summary file")) {
+        SummaryReader summary(std::move(*file));
         const std::string flight = columns(summary.line(), 14, 21);
         const bool same_flight = flight == h.fltname();
         if (!same_flight) include = 0;

@@ -3,14 +3,13 @@
 #include <netcdf.h>
 
 #include <array>
-#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "grid/grid.h"
 #include "text/diag.h"
 #include "text/fields.h"
@@ -429,13 +428,15 @@ SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path
                                          std::ostream& out) {
     State st;
     const std::filesystem::path path = dir / kSettingsFile;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return st.result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        report.warn(FileError(kSettingsFile, "cannot read the settings file; the product has no settings attributes"));
+    std::optional<InputFile> file;
+    try {
+        file = InputFile::open_existing(path, kSettingsFile, "cannot read the settings file");
+    } catch (const InputError& e) {
+        report.warn(FileError(kSettingsFile, std::string(e.what()) + "; the product has no settings attributes"));
         return st.result;
     }
+    if (!file) return st.result;
+    InputStream in(std::move(*file));
     Settings s(in, nc, out);
     try {
         for (const Step& step : kSteps) {
@@ -452,8 +453,14 @@ SettingsResult write_settings_attributes(NcFile& nc, const std::filesystem::path
 }
 
 std::optional<FlightDate> settings_flight_date(const std::filesystem::path& dir) {
-    std::ifstream in(dir / kSettingsFile, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::optional<InputFile> file;
+    try {
+        file = InputFile::open_existing(dir / kSettingsFile, kSettingsFile, "cannot read the settings file");
+    } catch (const InputError&) {
+        return std::nullopt;  // as a file that is not there: the date is taken from elsewhere
+    }
+    if (!file) return std::nullopt;
+    InputStream in(std::move(*file));
     ListDirectedReader reader(in);
     std::array<std::int32_t, 3> date{};
     if (reader.read(std::span<std::int32_t>(date)) != ReadStatus::ok) return std::nullopt;

@@ -173,7 +173,7 @@ TEST(CfcastProgram, ExitStatuses) {
     EXPECT_EQ(run("--frobnicate vol.nc", err), 2);
     EXPECT_EQ(lines_of(err).size(), 1u) << err;
     EXPECT_EQ(run("vol.nc missing.nc", err), 1);
-    EXPECT_EQ(err, "cfcast: missing.nc: open: No such file or directory (status 2)\n");
+    EXPECT_EQ(err, "cfcast: missing.nc: open: No such file or directory\n");
     EXPECT_EQ(run("vol.nc", err), 0);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(dir.exists("vol_cf.nc"));
