@@ -283,7 +283,7 @@ TEST_F(WriteNetcdf, UnreadableSettingsFileIsAWarning) {
     std::filesystem::create_directory(dir / "parameters.txt");
     const VolcastRun r = run(display_analysis(3, 2, 2));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "volcast: parameters.txt: cannot read the settings file; the product has no settings attributes\n");
+    EXPECT_EQ(r.err, "volcast: parameters.txt: cannot read the settings file: a directory, not a regular file; the product has no settings attributes\n");
     EXPECT_EQ(NcReader(dir / kOutput).natts(NC_GLOBAL), 38);
     EXPECT_TRUE(dir.exists(kMaxdbz));
 }
