@@ -1,6 +1,6 @@
 #include "batch/job_products.h"
 
-#include "display/display_products.h"
+#include "naming/product_names.h"
 #include "text/fields.h"
 
 namespace radar::batch {

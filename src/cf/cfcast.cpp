@@ -104,13 +104,6 @@ std::string shell_word(const std::string& word) {
 
 }  // namespace
 
-std::filesystem::path cf_copy_path(const std::filesystem::path& product) {
-    std::filesystem::path copy = product;
-    const std::string stem = product.extension() == ".nc" ? product.stem().string() : product.filename().string();
-    copy.replace_filename(stem + "_cf.nc");
-    return copy;
-}
-
 std::string history_line(std::span<const std::string> command, std::time_t when) {
     std::tm utc{};
     gmtime_r(&when, &utc);

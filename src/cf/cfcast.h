@@ -7,10 +7,12 @@
 #include <span>
 #include <string>
 
+#include "naming/product_names.h"
+
 namespace radar {
 
-// NAME_cf.nc beside NAME.nc; a name without ".nc" gets "_cf.nc" appended.
-std::filesystem::path cf_copy_path(const std::filesystem::path& product);
+// cf_copy_path, the copy's name (NAME_cf.nc beside NAME.nc), is one of the
+// naming rules the batch runner shares.
 
 // "<time>: <command line>" for the copies' history: the time in UTC as
 // YYYY-MM-DDTHH:MM:SSZ, the words quoted for a POSIX shell where they need it.

@@ -11,6 +11,7 @@
 #include "parallel/parallel.h"
 #include "display/valid_time.h"
 #include "files/errors.h"
+#include "naming/product_names.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
 #include "text/fields.h"
@@ -30,8 +31,6 @@ constexpr float kPlaceholderTime = 1507204864.0f;
 std::uintmax_t display_file_bytes(std::size_t ni, std::size_t nj, std::size_t planes) {
     return 8 * (1 + ni + nj + planes * ni * nj) + 16384 + 2048 * (planes + 3);
 }
-
-std::string identifier(const std::string& output_field) { return fixed_field(output_field, 13); }
 
 struct DisplayGrid {
     int ncid;
@@ -279,14 +278,6 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
 }
 
 }  // namespace
-
-std::string maxdbz_file_name(const std::string& output_field) {
-    return std::string(trim_trailing_blanks("ZEPRAMaxdb_" + identifier(output_field) + "z.nc"));
-}
-
-std::string wind_file_name(const std::string& output_field) {
-    return std::string(trim_trailing_blanks("ZEPRAWindComponents_" + identifier(output_field) + "z.nc"));
-}
 
 int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 

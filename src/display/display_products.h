@@ -31,11 +31,6 @@ struct DisplayInput {
     std::filesystem::path dir;
 };
 
-// "ZEPRAMaxdb_" / "ZEPRAWindComponents_" + identifier + "z.nc", without
-// trailing blanks.
-std::string maxdbz_file_name(const std::string& output_field);
-std::string wind_file_name(const std::string& output_field);
-
 // The highest wind level written: min(KMAX, 37).
 int last_wind_level(int kmax);
 
