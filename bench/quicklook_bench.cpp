@@ -10,7 +10,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "quicklook/centre.h"
+#include "centre/centre.h"
 #include "quicklook/quicklook.h"
 #include "stormgen/storm.h"
 #include "volume/volcast.h"
@@ -88,7 +88,7 @@ void BM_CirculationCentre(benchmark::State& state) {
     ql::GeoGrid grid;
     ql::Field u, v;
     ql::read_display_wind(nc, 2.0, grid, u, v);
-    for (auto _ : state) benchmark::DoNotOptimize(ql::circulation_centre(grid, u, v));
+    for (auto _ : state) benchmark::DoNotOptimize(radar::centre::circulation_centre(grid, u, v));
 }
 BENCHMARK(BM_CirculationCentre)->Unit(benchmark::kMillisecond);
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "centre/centre.h"
 #include "files/errors.h"
 #include "nc/nc_file.h"
-#include "quicklook/centre.h"
 
 namespace radar::quicklook {
 
@@ -60,7 +60,7 @@ std::optional<LatLon> storm_centre(const Options& o, const ProductInfo& info, co
     GeoGrid grid;
     Field u, v;
     if (info.kind == ProductKind::wind_display && read_display_wind(nc, kDefaultHeightKm, grid, u, v)) {
-        if (auto c = circulation_centre(grid, u, v)) {
+        if (auto c = centre::circulation_centre(grid, u, v)) {
             note = std::string("circulation centre of the ") + level + " wind; the file records no centre";
             return c;
         }
@@ -74,7 +74,7 @@ std::optional<LatLon> storm_centre(const Options& o, const ProductInfo& info, co
             if (std::filesystem::exists(path, ec)) {
                 const NcFile wind = NcFile::open_for_reading(path, path.string());
                 if (read_display_wind(wind, kDefaultHeightKm, grid, u, v)) {
-                    if (auto c = circulation_centre(grid, u, v)) {
+                    if (auto c = centre::circulation_centre(grid, u, v)) {
                         note = std::string("circulation centre of the ") + level + " wind in " + sibling;
                         return c;
                     }

@@ -29,7 +29,7 @@ TEST(StormgenOptions, ValuesReachTheSettings) {
               "18446744073709551615 --vmax 70 --rmw 22 --slope 0.5 --asymmetry 0.1,0.9 --motion 2.5,-4 --bands 2 "
               "--band-pitch 30 --band-phase 90 --band-outer 180 --melting-level 5 --legs 3 --leg-heading 0 "
               "--leg-length 120 --swath 45 --coverage 140 --holes 0 --shadow 0 --gaps 1 --padding 1048576 "
-              "--set STMNAME=RITA --set KOUNT=3"));
+              "--tilt 0.5,-2 --set STMNAME=RITA --set KOUNT=3"));
     const StormSettings& s = o.settings;
     EXPECT_EQ(o.output, "a.w");
     EXPECT_EQ(s.imax, 7);
@@ -48,6 +48,8 @@ TEST(StormgenOptions, ValuesReachTheSettings) {
     EXPECT_EQ(s.dbz_asymmetry, 0.9f);
     EXPECT_EQ(s.motion_u, 2.5f);
     EXPECT_EQ(s.motion_v, -4.0f);
+    EXPECT_EQ(s.tilt_x, 0.5f);
+    EXPECT_EQ(s.tilt_y, -2.0f);
     EXPECT_EQ(s.bands, 2);
     EXPECT_EQ(s.band_pitch_deg, 30.0f);
     EXPECT_EQ(s.band_phase_deg, 90.0f);
@@ -106,6 +108,9 @@ TEST(StormgenOptions, BadCommandLinesAreRefused) {
         {"-o a.w --motion 1,2,3", "--motion: bad value '1,2,3'"},
         {"-o a.w --motion 101,0", "--motion: bad value '101,0'"},
         {"-o a.w --asymmetry 0.5", "--asymmetry: bad value '0.5'"},
+        {"-o a.w --tilt 1", "--tilt: bad value '1'"},
+        {"-o a.w --tilt 0,10.5", "--tilt: bad value '0,10.5'"},
+        {"-o a.w --tilt nan,0", "--tilt: bad value 'nan,0'"},
         {"-o a.w --asymmetry 0.5,1.5", "--asymmetry: bad value '0.5,1.5'"},
         {"-o a.w --bands 4", "--bands: bad value '4'"},
         {"-o a.w --band-pitch 0", "--band-pitch: bad value '0'"},

@@ -66,10 +66,11 @@ void check_against_formulas(const TempDir& dir, const std::string& name, const H
         for (int i = 1; i <= h.imax(); ++i) {
             const double x = (i - 0.5) * static_cast<double>(h.dx()) - static_cast<double>(h.x0());
             const bool observed = storm.observed(x, y);
-            const double bound = storm.noise_bound_db(x, y);
             const double thr = storm.threshold_dbz(x, y);
             for (int k = 1; k <= h.kmax(); ++k) {
                 const double z = (k - 1) * static_cast<double>(h.dz()) + static_cast<double>(h.z0());
+                // The noise is the vortex's, about its centre at this height.
+                const double bound = storm.noise_bound_db(x - storm.centre_x_km(z), y - storm.centre_y_km(z));
                 const float u = r.grids.u.at(i, j, k), v = r.grids.v.at(i, j, k), w = r.grids.w.at(i, j, k);
                 const float dbz = r.grids.dbz.at(i, j, k);
                 const bool present = u > -900.0f;
@@ -135,6 +136,54 @@ TEST(Storm, FileHoldsTheFormulasInBothEncodingsAndHemispheres) {
             EXPECT_GT(t.below_threshold, 1000);  // above the echo tops
         }
     }
+}
+
+TEST(Storm, TiltedVortexLeansWithHeightUnderTheSameCoverage) {
+    TempDir dir;
+    StormSettings s;
+    s.imax = 81;
+    s.jmax = 71;
+    s.kmax = 9;
+    s.dz = 1.0f;
+    s.iuv = kRuvEncoding;
+    s.gap_fraction = 0.0f;
+    s.tilt_x = 1.5f;
+    s.tilt_y = -0.75f;
+    const Header h = storm_header(s);
+    write_storm(dir / "tilted.w", h, s);
+    Tally t;
+    check_against_formulas(dir, "tilted.w", h, s, t);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(t.present, 10000);
+
+    // The wind at each height is the upright storm's about (1.5 z, -0.75 z).
+    StormSettings upright_settings = s;
+    upright_settings.tilt_x = upright_settings.tilt_y = 0.0f;
+    const Storm tilted(s, 26.5), upright(upright_settings, 26.5);
+    for (const double z : {0.5, 4.5, 8.5}) {
+        EXPECT_DOUBLE_EQ(tilted.centre_x_km(z), 1.5 * z);
+        EXPECT_DOUBLE_EQ(tilted.centre_y_km(z), -0.75 * z);
+        for (const double az : {0.0, 100.0, 250.0}) {
+            const Polar p = at(35.0, az);
+            const StormWind a = tilted.wind(p.x + 1.5 * z, p.y - 0.75 * z, z), b = upright.wind(p.x, p.y, z);
+            EXPECT_DOUBLE_EQ(a.u, b.u);
+            EXPECT_DOUBLE_EQ(a.v, b.v);
+            EXPECT_DOUBLE_EQ(a.w, b.w);
+        }
+    }
+    // What the aircraft saw is the upright storm's: the same columns unseen.
+    TempDir other;
+    write_storm(other / "upright.w", h, upright_settings);
+    const auto a = read_analysis(dir, "tilted.w", kRuvEncoding), b = read_analysis(other, "upright.w", kRuvEncoding);
+    for (int j = 1; j <= h.jmax(); ++j) {
+        for (int i = 1; i <= h.imax(); ++i) {
+            const double x = (i - 0.5) * static_cast<double>(h.dx()) - static_cast<double>(h.x0());
+            const double y = (j - 0.5) * static_cast<double>(h.dy()) - static_cast<double>(h.y0());
+            if (upright.observed(x, y)) continue;
+            for (int k = 1; k <= h.kmax(); ++k) ASSERT_LE(a.grids.u.at(i, j, k), -900.0f) << i << " " << j << " " << k;
+        }
+    }
+    EXPECT_GT(b.grids.u.at(41, 36, 1), -900.0f);
 }
 
 TEST(Storm, RandomGapsOnlyRemovePoints) {

@@ -136,6 +136,11 @@ const std::map<std::string, Setter>& setters() {
             o.settings.motion_u = u;
             o.settings.motion_v = w;
         };
+        t["--tilt"] = [](StormgenOptions& o, auto& opt, auto& v) {
+            const auto [x, y] = pair_of(opt, v, -10.0, 10.0, "TX,TY: two slopes in km per km of height from -10 to 10");
+            o.settings.tilt_x = x;
+            o.settings.tilt_y = y;
+        };
         t["--bands"] = [](StormgenOptions& o, auto& opt, auto& v) { o.settings.bands = whole(opt, v, 0, kMaxBands); };
         t["--band-pitch"] = [](StormgenOptions& o, auto& opt, auto& v) {
             o.settings.band_pitch_deg = real(opt, v, 0.0, true, 80.0, "degrees greater than 0, at most 80");
@@ -187,6 +192,8 @@ std::string stormgen_usage() {
       << "," << d.dbz_asymmetry << ")\n"
       << "  --motion U,V             storm motion added to the vortex, m/s (" << d.motion_u << "," << d.motion_v
       << ")\n"
+      << "  --tilt TX,TY             the centre at height z lies TX·z km east and TY·z km north (" << d.tilt_x << ","
+      << d.tilt_y << ")\n"
       << "  --bands N                spiral rainbands, 0 to 3 (" << d.bands << ")\n"
       << "  --band-pitch DEG         crossing angle of the bands (" << d.band_pitch_deg << ")\n"
       << "  --band-phase DEG         azimuth of the first band at its reference radius (" << d.band_phase_deg << ")\n"

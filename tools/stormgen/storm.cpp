@@ -198,9 +198,13 @@ double Storm::texture_db(double x, double y) const { return column(x, y).texture
 
 double Storm::noise_bound_db(double x, double y) const { return 4.0 * (1.0 + column(x, y).band_shape) + 1.5; }
 
-double Storm::reflectivity_dbz(double x, double y, double z) const { return reflectivity_dbz(column(x, y), level(z)); }
+double Storm::reflectivity_dbz(double x, double y, double z) const {
+    return reflectivity_dbz(column(x - centre_x_km(z), y - centre_y_km(z)), level(z));
+}
 
-StormWind Storm::wind(double x, double y, double z) const { return wind(column(x, y), level(z)); }
+StormWind Storm::wind(double x, double y, double z) const {
+    return wind(column(x - centre_x_km(z), y - centre_y_km(z)), level(z));
+}
 
 StormWind Storm::storm_relative_wind(double x, double y, double z) const {
     StormWind w = wind(x, y, z);
@@ -359,14 +363,21 @@ void write_planes(RecordWriter& out, const std::string& name, const Header& head
     const double gaps = static_cast<double>(s.gap_fraction);
     std::uint64_t n = 0;
     for (int k = 1; k <= kmax; ++k) {
-        const Storm::Level level = storm.level((k - 1) * static_cast<double>(header.dz()) + static_cast<double>(header.z0()));
+        const double z = (k - 1) * static_cast<double>(header.dz()) + static_cast<double>(header.z0());
+        const Storm::Level level = storm.level(z);
         for (int j = 1; j <= jmax; ++j) {
             for (int i = 1; i <= imax; ++i, ++n) {
                 const Storm::Column& c = columns[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(imax) * (j - 1)];
+                // A tilted vortex's features at this height come from the
+                // upright storm's column under the shifted position; what is
+                // seen stays the column's own.
+                Storm::Column shifted{};
+                if (storm.tilted()) shifted = storm.column(c.x - storm.centre_x_km(z), c.y - storm.centre_y_km(z));
+                const Storm::Column& f = storm.tilted() ? shifted : c;
                 bool present = c.visible && storm_noise(s.seed, 0, n) >= gaps;
                 double dbz = 0.0;
                 if (present) {
-                    dbz = std::min(75.0, storm.reflectivity_dbz(c, level) + c.texture + 3.0 * (storm_noise(s.seed, 1, n) - 0.5));
+                    dbz = std::min(75.0, storm.reflectivity_dbz(f, level) + f.texture + 3.0 * (storm_noise(s.seed, 1, n) - 0.5));
                     present = dbz > c.threshold;
                 }
                 const auto at = static_cast<std::size_t>(i - 1);
@@ -375,7 +386,7 @@ void write_planes(RecordWriter& out, const std::string& name, const Header& head
                     else ruv[at] = {kMissing, kMissing, kMissing, -9999, 0.0f};
                     continue;
                 }
-                const StormWind p = storm.wind(c, level);
+                const StormWind p = storm.wind(f, level);
                 if (s.iuv == 0) {
                     double from = std::atan2(-p.u, -p.v) / kDeg;
                     if (from < 0) from += 360.0;

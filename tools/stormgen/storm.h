@@ -74,6 +74,14 @@
 //   jitter J = 3·(storm_noise(seed, 1, n) - 0.5) in [-1.5, 1.5),
 // where n is the point's position in file order: ((k-1)·JMAX + (j-1))·IMAX + (i-1).
 //
+// Tilt (--tilt TX,TY, km per km of height).  The vortex leans: at height z
+// its centre lies at (TX·z, TY·z) km, and every feature above (winds,
+// eyewall, eye, bands, cores, texture) sits there as the upright storm's
+// does about the origin: the file's wind and reflectivity at (x, y, z) are
+// the upright storm's at (x - TX·z, y - TY·z, z).  What the aircraft sees
+// (the footprint, holes, shadows and the detection threshold below) stays
+// where it is, in whole columns about the origin.
+//
 // Coverage.  Flight legs ℓ = 0..legs-1, straight through the centre, with
 // headings θℓ = leg_heading_deg + ℓ·180/legs, from -leg_length_km to
 // +leg_length_km along the heading; with e = (sin θℓ, cos θℓ), along
@@ -122,6 +130,8 @@ struct StormSettings {
     float dbz_asymmetry = 0.45f;
     float motion_u = -3.5f;  // m/s, storm motion (towards the north-west)
     float motion_v = 3.5f;
+    float tilt_x = 0.0f;  // km east per km of height: the centre at height z is (tilt_x·z, tilt_y·z)
+    float tilt_y = 0.0f;
     int bands = 3;
     float band_pitch_deg = 22.0f;
     float band_phase_deg = 200.0f;
@@ -173,6 +183,10 @@ public:
     double eyewall_radius_km(double z) const;  // R(z)
     double eyewall_width_km() const;           // w
     double motion_u() const { return mu_; }
+    // The vortex's centre at height z, km east and north of the origin.
+    double centre_x_km(double z) const { return static_cast<double>(s_.tilt_x) * z; }
+    double centre_y_km(double z) const { return static_cast<double>(s_.tilt_y) * z; }
+    bool tilted() const { return s_.tilt_x != 0.0f || s_.tilt_y != 0.0f; }
     double motion_v() const { return mv_; }
 
     int band_count() const { return static_cast<int>(bands_.size()); }
@@ -190,15 +204,16 @@ public:
     bool observed(double x, double y) const;  // in the footprint, in no hole, in no shadow
     double threshold_dbz(double x, double y) const;
 
-    double reflectivity_dbz(double x, double y, double z) const;  // dbz0
+    double reflectivity_dbz(double x, double y, double z) const;  // dbz0, about the tilted centre
     double texture_db(double x, double y) const;  // T·(1 + Σn bandshape_n)
     // How far the written reflectivity can lie from dbz0 (below the 75 dBZ
     // cap): 4·(1 + Σn bandshape_n) + 1.5.
     double noise_bound_db(double x, double y) const;
-    StormWind wind(double x, double y, double z) const;           // earth-relative
+    StormWind wind(double x, double y, double z) const;           // earth-relative, about the tilted centre
     StormWind storm_relative_wind(double x, double y, double z) const;
 
-    // What the generator needs per column and per level, computed once.
+    // What the generator needs per column and per level, computed once (a
+    // column of the upright storm: positions relative to the origin).
     struct Column;
     struct Level;
     Column column(double x, double y) const;

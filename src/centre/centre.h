@@ -1,11 +1,23 @@
 #pragma once
-// Locating the storm centre in a wind field, for products that do not record
-// it (the display products).
+// Locating the circulation centre in a wind field on the earth: for the
+// pictures of products that do not record the storm centre (the display
+// products), and for the vortex's centre at each level of an analysis.
 #include <optional>
 
-#include "quicklook/product.h"
+#include "readback/earth.h"
+#include "readback/geo_grid.h"
 
-namespace radar::quicklook {
+namespace radar::centre {
+
+using readback::Field;
+using readback::GeoGrid;
+using readback::LatLon;
+
+// Where a centre may be: within `radius_km` of `from`.
+struct SearchArea {
+    LatLon from;
+    double radius_km = 0.0;
+};
 
 // The storm centre in two steps.  First where the wind turns: the point
 // about which the mean tangential wind on circles of 10 to 60 km radius,
@@ -21,6 +33,12 @@ namespace radar::quicklook {
 // whatever the storm's motion and its asymmetry.  Where too few rays find
 // the ring, or its centre lies farther than half its radius from the first
 // point, the first point stands.  The result is good to about a kilometre.
-std::optional<LatLon> circulation_centre(const GeoGrid& grid, const Field& u, const Field& v);
+//
+// With an `area`, the first step looks only at points within it (and 5 km
+// beyond, so that a vortex outside draws the search outside), and a centre
+// that ends outside it is none.  `u` and `v` are [grid.index(i, j)], NaN
+// where missing.
+std::optional<LatLon> circulation_centre(const GeoGrid& grid, const Field& u, const Field& v,
+                                         const std::optional<SearchArea>& area = std::nullopt);
 
-}  // namespace radar::quicklook
+}  // namespace radar::centre

@@ -1,16 +1,20 @@
-#include "quicklook/centre.h"
+#include "centre/centre.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-namespace radar::quicklook {
+namespace radar::centre {
+
+using readback::km_from;
+using readback::offset_km;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSampleKm = 1.0;  // spacing of the resampled wind
+constexpr double kCoarseStepKm = 5.0;  // spacing of the first search
 constexpr int kCirclePoints = 48;
 constexpr double kRadiiKm[] = {10, 20, 30, 40, 50, 60};
 
@@ -20,10 +24,15 @@ struct KmWind {
     int nx = 0, ny = 0;
     std::vector<float> u, v;
 
+    // Sample (ix, iy), widened before it is multiplied.
+    std::size_t index(int ix, int iy) const {
+        return static_cast<std::size_t>(ix) + static_cast<std::size_t>(nx) * static_cast<std::size_t>(iy);
+    }
+
     bool at(double x, double y, float& uu, float& vv) const {
         const long ix = std::lround((x - x0) / kSampleKm), iy = std::lround((y - y0) / kSampleKm);
         if (ix < 0 || iy < 0 || ix >= nx || iy >= ny) return false;
-        const std::size_t n = static_cast<std::size_t>(ix + static_cast<long>(nx) * iy);
+        const std::size_t n = index(static_cast<int>(ix), static_cast<int>(iy));
         uu = u[n];
         vv = v[n];
         return uu == uu && vv == vv;
@@ -55,14 +64,14 @@ bool wind_at(const GeoGrid& g, const Field& u, const Field& v, LatLon p, float& 
     int j = 0, i0 = 0, i1 = 0;
     double ty = 0, t0 = 0, t1 = 0;
     if (!bracket(g.row_lat.data(), g.nj, p.lat, j, ty)) return false;
-    if (!bracket(&g.lon[static_cast<std::size_t>(g.ni * j)], g.ni, p.lon, i0, t0)) return false;
-    if (!bracket(&g.lon[static_cast<std::size_t>(g.ni * (j + 1))], g.ni, p.lon, i1, t1)) return false;
+    if (!bracket(&g.lon[g.index(0, j)], g.ni, p.lon, i0, t0)) return false;
+    if (!bracket(&g.lon[g.index(0, j + 1)], g.ni, p.lon, i1, t1)) return false;
     const int is[4] = {i0, i0 + 1, i1, i1 + 1};
     const int js[4] = {j, j, j + 1, j + 1};
     const double weights[4] = {(1 - ty) * (1 - t0), (1 - ty) * t0, ty * (1 - t1), ty * t1};
     double a = 0, b = 0, total = 0;
     for (int n = 0; n < 4; ++n) {
-        const std::size_t at = static_cast<std::size_t>(is[n] + g.ni * js[n]);
+        const std::size_t at = g.index(is[n], js[n]);
         const float fu = u[at], fv = v[at];
         if (!(fu == fu && fv == fv) || weights[n] <= 0.0) continue;
         a += weights[n] * static_cast<double>(fu);
@@ -98,7 +107,7 @@ KmWind resample(const GeoGrid& g, const Field& u, const Field& v, LatLon ref) {
         for (int ix = 0; ix < w.nx; ++ix) {
             float a = 0, b = 0;
             if (!wind_at(g, u, v, offset_km(ref, w.x0 + ix * kSampleKm, w.y0 + iy * kSampleKm), a, b)) continue;
-            const std::size_t to = static_cast<std::size_t>(ix + w.nx * iy);
+            const std::size_t to = w.index(ix, iy);
             w.u[to] = a;
             w.v[to] = b;
         }
@@ -240,7 +249,8 @@ bool ring_centre(const GeoGrid& g, const Field& u, const Field& v, LatLon ref, d
 
 }  // namespace
 
-std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const Field& v) {
+std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const Field& v,
+                                         const std::optional<SearchArea>& area) {
     if (g.ni < 2 || g.nj < 2 || u.size() != static_cast<std::size_t>(g.ni) * static_cast<std::size_t>(g.nj) ||
         v.size() != u.size()) {
         return std::nullopt;
@@ -250,11 +260,22 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
     const KmWind w = resample(g, u, v, ref);
     const Circle circle;
 
+    // The search area in km about `ref`.
+    double ax = 0.0, ay = 0.0;
+    if (area) km_from(ref, area->from, ax, ay);
+    // The first step looks a coarse step beyond the area, so that a vortex
+    // outside it draws the search to the rim, outside, rather than leaving
+    // its flank inside as a centre.
+    auto inside = [&](double x, double y, double margin) {
+        return !area || std::hypot(x - ax, y - ay) <= area->radius_km + margin;
+    };
+
     double best = -std::numeric_limits<double>::infinity(), bx = 0.0, by = 0.0;
     bool found = false;
     auto search = [&](double x_lo, double x_hi, double y_lo, double y_hi, double step) {
         for (double y = y_lo; y <= y_hi + 1e-9; y += step) {
             for (double x = x_lo; x <= x_hi + 1e-9; x += step) {
+                if (!inside(x, y, kCoarseStepKm)) continue;
                 const double score = circulation(w, circle, x, y);
                 if (score == score && score > best) {
                     best = score;
@@ -266,10 +287,10 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
         }
     };
     const double x_hi = w.x0 + (w.nx - 1) * kSampleKm, y_hi = w.y0 + (w.ny - 1) * kSampleKm;
-    search(w.x0, x_hi, w.y0, y_hi, 5.0);
+    search(w.x0, x_hi, w.y0, y_hi, kCoarseStepKm);
     if (!found || !(best > 0.0)) return std::nullopt;
     const double cx = bx, cy = by;
-    search(cx - 5.0, cx + 5.0, cy - 5.0, cy + 5.0, 1.0);
+    search(cx - kCoarseStepKm, cx + kCoarseStepKm, cy - kCoarseStepKm, cy + kCoarseStepKm, 1.0);
     const double fx = bx, fy = by;
     search(fx - 1.0, fx + 1.0, fy - 1.0, fy + 1.0, 0.25);
 
@@ -286,8 +307,12 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
         if (moved < 0.05) break;
     }
     // A ring far from where the wind turns is not the storm's.
-    if (!ringed || std::hypot(x - bx, y - by) > 0.5 * radius) return offset_km(ref, bx, by);
+    if (!ringed || std::hypot(x - bx, y - by) > 0.5 * radius) {
+        x = bx;
+        y = by;
+    }
+    if (!inside(x, y, 0.0)) return std::nullopt;
     return offset_km(ref, x, y);
 }
 
-}  // namespace radar::quicklook
+}  // namespace radar::centre

@@ -1,16 +1,20 @@
-// The storm centre of products that do not record it: the circulation
-// centre of a vortex placed by construction, north and south of the equator,
-// moving and with gaps, and of the wind display product volcast wrote.
+// The circulation centre of a vortex placed by construction, north and
+// south of the equator, moving and with gaps, turning either way, and only
+// within the area it is looked for in.
+#include "centre/centre.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "quicklook/centre.h"
-#include "generated_storm.h"
-
-namespace radar::quicklook {
+namespace radar::centre {
 namespace {
+
+using readback::km_from;
+
+// The test vortex's tangential speed: 50 r/30 m/s inside 30 km, 50 (30/r)^0.6 beyond.
+double tangential(double r) { return r < 30.0 ? 50.0 * r / 30.0 : 50.0 * std::pow(30.0 / r, 0.6); }
 
 // A regular latitude-longitude grid of n x n cells about `middle` (0.02°
 // latitude, the longitude step square in km there), with a vortex about
@@ -35,7 +39,7 @@ VortexField vortex(LatLon middle, LatLon centre, double drift, bool gaps) {
             double x = 0, y = 0;
             km_from(centre, {f.grid.row_lat[static_cast<std::size_t>(j)], f.grid.lon_at(i, j)}, x, y);
             const double r = std::hypot(x, y);
-            const double vt = turn * testing::storm_tangential(r);
+            const double vt = turn * tangential(r);
             const bool missing = gaps && (i * 31 + j * 17) % 7 == 0;
             const float nan = std::numeric_limits<float>::quiet_NaN();
             f.u.push_back(missing ? nan : static_cast<float>(r > 0 ? -vt * y / r + drift : drift));
@@ -87,52 +91,22 @@ TEST(CirculationCentre, FindsNothingInAFlowThatDoesNotTurnAndTheCentreOfOneTurni
     EXPECT_LT(km_between(centre, *found), 1.0);
 }
 
-TEST(CirculationCentre, OfTheWindDisplayProductLiesAtTheAnalysisOrigin) {
-    testing::TempDir dir;
-    testing::StormPlace place;
-    place.x0 = 60.0f;  // the storm 20 km west and 10 km north of the grid's middle
-    place.y0 = 90.0f;
-    testing::convert_storm(dir, place);
-    const NcFile nc = NcFile::open_for_reading(dir / testing::kStormWind, testing::kStormWind);
-    GeoGrid grid;
-    Field u, v;
-    ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
-    const auto found = circulation_centre(grid, u, v);
-    ASSERT_TRUE(found.has_value());
-    EXPECT_LT(km_between({place.lat, place.lon}, *found), 1.0) << found->lat << " " << found->lon;
-}
-
-// The generator's storm is stronger on one side and moves: the circle
-// through which most of the wind turns lies off the centre, towards the
-// strong side, while the eyewall's ring of strongest wind stays about it.
-TEST(CirculationCentre, OfAnAsymmetricMovingGeneratedStormLiesAtItsCentre) {
+TEST(CirculationCentre, OnlyWithinTheAreaAskedFor) {
+    const LatLon middle{26.5, -88.25};
+    const LatLon centre = readback::offset_km(middle, 24.0, -32.0);  // 40 km from the grid's middle
+    const VortexField f = vortex(middle, centre, 3.0, true);
     struct Case {
-        LatLon origin;
-        float max_azimuth, motion_u, motion_v;
+        double radius_km;
+        bool found;
     };
-    const Case cases[] = {
-        {testing::kNorth, 45.0f, -3.5f, 3.5f},   // the generator's defaults
-        {testing::kNorth, 135.0f, 0.0f, 9.0f},
-        {testing::kSouth, 225.0f, -3.5f, 3.5f},
-        {testing::kSouth, 315.0f, 6.0f, -2.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.origin.lat) + ", strongest at " + std::to_string(c.max_azimuth));
-        testing::TempDir dir;
-        StormSettings s = testing::generated_settings(c.max_azimuth);
-        s.motion_u = c.motion_u;
-        s.motion_v = c.motion_v;
-        const testing::GeneratedStorm g(s, static_cast<float>(c.origin.lat), static_cast<float>(c.origin.lon));
-        testing::convert_generated(dir, g);
-        const NcFile nc = NcFile::open_for_reading(dir / testing::kStormWind, testing::kStormWind);
-        GeoGrid grid;
-        Field u, v;
-        ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
-        const auto found = circulation_centre(grid, u, v);
-        ASSERT_TRUE(found.has_value());
-        EXPECT_LT(km_between(g.origin(), *found), 1.0) << found->lat << " " << found->lon;
+    for (const Case c : {Case{20.0, false}, Case{36.0, false}, Case{44.0, true}, Case{80.0, true}}) {
+        const auto found = circulation_centre(f.grid, f.u, f.v, SearchArea{middle, c.radius_km});
+        ASSERT_EQ(found.has_value(), c.found) << c.radius_km;
+        if (found) {
+            EXPECT_LT(km_between(centre, *found), 1.0) << c.radius_km;
+        }
     }
 }
 
 }  // namespace
-}  // namespace radar::quicklook
+}  // namespace radar::centre
