@@ -93,7 +93,8 @@ std::string series(const std::vector<const VortexRow*>& rows, std::optional<doub
         if (!points.empty()) points += ' ';
         points += num(px) + "," + num(py);
         ++in_run;
-        const std::string tip = html_text(utc_text(*r->time) + " " + r->flight + ": " + what + " " + num(*v) + " " + unit);
+        const std::string tip = html_text(utc_text(*r->time) + (r->flight.empty() ? "" : ", " + r->flight) + ": " + what + " " +
+                                         num(*v) + " " + unit);
         if (squares) {
             marks += "<rect x=\"" + num(px - 3.5) + "\" y=\"" + num(py - 3.5) +
                      "\" width=\"7\" height=\"7\" fill=\"#fff\" stroke=\"" + colour + "\" stroke-width=\"2\">";
