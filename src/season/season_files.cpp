@@ -1,17 +1,12 @@
 #include "season/season_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <sstream>
 
+#include "files/input_file.h"
 #include "text/lines.h"
 
 namespace radar::season {
@@ -114,33 +109,20 @@ std::optional<std::string> below(const fs::path& path, const fs::path& base) {
 }  // namespace
 
 std::string read_table_file(const fs::path& file, std::uintmax_t limit) {
-    // Without blocking, so that a FIFO or a device is refused instead of waited on.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw InputError(file.string(), std::string("cannot open: ") + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw InputError(file.string(), std::string("cannot read: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw InputError(file.string(), "not a regular file");
-    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
-        throw InputError(file.string(), "larger than " + std::to_string(limit >> 20) + " MiB: not a table of this kind");
-    }
+    const InputFile in(file, file.string(), "cannot open");
+    const auto too_large = [&] {
+        return InputError(file.string(), "larger than " + std::to_string(limit >> 20) + " MiB: not a table of this kind");
+    };
+    if (in.size() > limit) throw too_large();
     std::string text;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw InputError(file.string(), std::string("cannot read: ") + std::strerror(errno));
-        }
+    for (std::uint64_t at = 0;;) {
+        const std::size_t n = in.read_at(at, buffer, sizeof buffer);
         if (n == 0) break;
         // A file that grows while it is read stops at the limit too.
-        if (text.size() + static_cast<std::size_t>(n) > limit) {
-            throw InputError(file.string(), "larger than " + std::to_string(limit >> 20) + " MiB: not a table of this kind");
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() + n > limit) throw too_large();
+        text.append(buffer, n);
+        at += n;
     }
     return text;
 }

@@ -7,8 +7,8 @@
 // the pictures directory, which holds one directory per archive
 // (pictures/NAME/), the pictures of that archive's products in it.
 //
-// Files are opened without blocking and must be regular files of at most
-// kMaxTableBytes; a line that is not what it should be is a fault of its
+// Files are opened the one checked way (files/input_file.h: a FIFO or a
+// device is refused at once) and must be at most kMaxTableBytes; a line that is not what it should be is a fault of its
 // own (InputError naming the file and the line) and the other lines are
 // still read.
 #include <cstdint>
