@@ -5,6 +5,7 @@
 // or an entity of its own, and a URL path only bytes that are literal there.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -43,37 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_escaped(std::string(text.substr(0, 4096)));
     parse_utc(text.substr(0, 64));
 
-    Season season;
-    season.title = std::string(text.substr(0, 200));
     const auto outcomes = parse_summary(text, "summary.tsv");
-    for (const Outcome& o : outcomes.rows) {
-        FUZZ_CHECK(!o.name.empty());
-        Archive a;
-        a.name = o.name;
-        a.status = o.status;
-        a.reason = o.log.string();
-        a.log = o.log.string();
-        a.pictures.push_back({o.name + "/" + o.name + "_maxdbz.png", o.name});
-        season.archives.push_back(std::move(a));
-    }
+    for (const Outcome& o : outcomes.rows) FUZZ_CHECK(!o.name.empty());
     const auto csv = parse_csv(text, "vortex.csv");
     for (const auto& r : csv.rows) FUZZ_CHECK(!r.fields.empty() && r.fields.size() <= kMaxCsvFields);
     const auto vortex = parse_vortex_table(text, "vortex.csv");
+    // Every archive of the summary made of every product of the table, its
+    // pictures and log named after it.
+    std::vector<Outcome> archives = outcomes.rows;
+    for (Outcome& o : archives) {
+        for (const VortexRow& r : vortex.rows) o.products.push_back(r.product);
+    }
+    const std::filesystem::path scratch = radar::fuzzing::scratch_dir();
+    Season season = assemble(archives, vortex.rows, scratch / "no-pictures", scratch);
+    season.title = std::string(text.substr(0, 200));
+    for (Archive& a : season.archives) {
+        a.reason = a.name;
+        a.log = a.name + ".log";
+        a.pictures.push_back({a.name + "/" + a.name + "_maxdbz.png", a.name});
+    }
     for (const VortexRow& r : vortex.rows) {
         FUZZ_CHECK(!r.product.empty());
-        Archive a;
-        a.name = r.product;
-        a.status = Status::ok;
-        a.storm = r.storm;
-        a.flight = r.flight;
-        a.time = r.time;
-        a.centre = r.centre;
-        a.vmax = r.vmax;
-        a.rmw = r.rmw;
-        season.archives.push_back(std::move(a));
         check_escaped(r.storm);
     }
-    season.vortex = vortex.rows;
     const std::string page = render_page(season);
     // The page has no script and no element of the input's making.
     FUZZ_CHECK(page.find("<script") == std::string::npos);

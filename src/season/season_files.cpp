@@ -401,8 +401,9 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
             std::error_code ec;
             if (fs::is_regular_file(o.log, ec)) a.log = below(o.log, page_dir).value_or("");
         }
-        // A name that is a path of its own (".", "..", a slash) has no pictures directory.
-        if (o.name != "." && o.name != ".." && o.name.find('/') == std::string::npos) {
+        // A name that is a path of its own (".", "..", a slash, a NUL that
+        // would cut it short) has no pictures directory.
+        if (o.name != "." && o.name != ".." && o.name.find_first_of(std::string("/\0", 2)) == std::string::npos) {
             a.pictures = pictures_in(pictures_dir / o.name, page_dir);
         }
         std::vector<std::string> stems;

@@ -213,10 +213,11 @@ TEST(Assemble, AnArchiveTakesTheFactsOfItsEarliestAnalysisInTheTable) {
     TempDir elsewhere;
     testing::write_file(elsewhere / "by-pictures.log", "log");
 
-    std::vector<Outcome> outcomes(3);
+    std::vector<Outcome> outcomes(4);
     outcomes[0] = {"by-pictures", Status::ok, elsewhere / "by-pictures.log", "", {}};
     outcomes[1] = {"by-products", Status::failed, page / "logs" / "by-products.log", "volcast failed", {"b_xy.nc"}};
     outcomes[2] = {"../..", Status::missing, "", "", {}};
+    outcomes[3] = {std::string("by-pictures\0x", 13), Status::ok, "", "", {}};  // not the directory of by-pictures
     const std::vector<VortexRow> vortex = {
         {"/data/050828H1_1230_xy.nc.gz", "KATRINA", "050828H1", 2000, 55.0, 25.0, std::nullopt},
         {"050828H1_1230_xy_cf.nc", "KATRINA", "050828H1", 1000, 50.0, 30.0, Position{25.0, -89.0}},
@@ -224,7 +225,7 @@ TEST(Assemble, AnArchiveTakesTheFactsOfItsEarliestAnalysisInTheTable) {
         {"050828H1_1230_x.nc", "WRONG", "", 0, 1.0, 1.0, std::nullopt},  // a prefix of the pictures' name only
     };
     const Season s = assemble(outcomes, vortex, page / "pictures", page.path());
-    ASSERT_EQ(s.archives.size(), 3u);
+    ASSERT_EQ(s.archives.size(), 4u);
     const Archive& a = s.archives[0];
     EXPECT_EQ(a.storm, "KATRINA");
     EXPECT_EQ(a.time, 1000);  // the earlier of its two rows, the CF copy's
@@ -241,6 +242,7 @@ TEST(Assemble, AnArchiveTakesTheFactsOfItsEarliestAnalysisInTheTable) {
     EXPECT_FALSE(b.vmax);
     EXPECT_EQ(s.archives[2].status, Status::missing);
     EXPECT_TRUE(s.archives[2].pictures.empty());
+    EXPECT_TRUE(s.archives[3].pictures.empty());
     EXPECT_EQ(s.vortex.size(), 4u);  // the whole table, for the charts
 }
 
