@@ -5,7 +5,9 @@
 // MaxArraySize spread over the nodes, a node lost mid-run leaves its tasks
 // failed, the collection job runs once after every task whatever their
 // order, `batchcast failed` names the lost lines and a --resume submission
-// completes the season.  Also the slurm command's reading of MaxArraySize
+// completes the season; a 1200-line list goes into arrays the controller
+// accepts, and so do two of its lines resubmitted.  Also the slurm command's
+// reading of MaxArraySize
 // and its setup file, and the failed command, with stand-ins for scontrol.
 #include <gtest/gtest.h>
 
@@ -312,6 +314,53 @@ TEST_F(SlurmSeason, ThreeNodesALostNodeAndAResumeThatCompletesTheSeason) {
     const auto ours = testing::gunzipped_products(dir("out"));
     EXPECT_EQ(ours.size(), 24u);
     EXPECT_TRUE(ours == testing::gunzipped_products(ref)) << "products differ from tarscript's after gunzip";
+}
+
+TEST_F(SlurmSeason, TwelveHundredLinesGoIntoArraysTheControllerAccepts) {
+    // Jobs of the partition "parked" wait: it has no node up for them.
+    start_cluster({1, 1, "PartitionName=parked Nodes=n1 State=DOWN\n"});
+    if (IsSkipped()) return;
+    std::string list;
+    for (int i = 1; i <= 1200; ++i) list += "jobarchive_" + std::to_string(100000 + i) + "\n";
+    write_file(dir("archives") / "listanalysis.tars", list);
+    ASSERT_EQ(batchcast("slurm --list archives/listanalysis.tars --out out --partition parked -o season.sh"), 0)
+        << failure_context();
+    // The indices queued in each array, by job id, and the collection jobs.
+    struct Queue {
+        std::map<long, std::vector<int>> arrays;
+        int collections = 0;
+    };
+    const auto queued = [&] {
+        Queue q;
+        EXPECT_EQ(cluster_->client(root_.path(), "squeue -h -r -o '%j %F %K' > queued"), 0) << failure_context();
+        for (const std::string& line : lines_of(read_file(dir("queued")))) {
+            std::istringstream words(line);
+            std::string name;
+            long array = 0;
+            int index = 0;
+            words >> name >> array >> index;
+            if (name == "batchcast-collect") ++q.collections;
+            if (name == "batchcast") q.arrays[array].push_back(index);
+        }
+        for (auto& [id, indices] : q.arrays) std::sort(indices.begin(), indices.end());
+        return q;
+    };
+
+    ASSERT_EQ(cluster_->client(root_.path(), "sh season.sh > submitted"), 0) << failure_context();
+    Queue q = queued();
+    ASSERT_EQ(q.arrays.size(), 2u) << read_file(dir("queued"));
+    EXPECT_EQ(array_form(q.arrays.begin()->second), "1-1000");
+    EXPECT_EQ(array_form(q.arrays.rbegin()->second), "1-200");
+    EXPECT_EQ(q.collections, 1);
+
+    // Two lines again, one in each array.
+    ASSERT_EQ(cluster_->client(root_.path(), "scancel --user=root && sh season.sh 7,1150 > submitted"), 0)
+        << failure_context();
+    ASSERT_TRUE(wait_until([&] { return queued().arrays.size() == 2 && queued().collections == 1; }, 20))
+        << read_file(dir("queued"));
+    q = queued();
+    EXPECT_EQ(q.arrays.begin()->second, std::vector<int>{7});
+    EXPECT_EQ(q.arrays.rbegin()->second, std::vector<int>{150});
 }
 
 // The slurm command without a cluster: a stand-in scontrol on PATH, and

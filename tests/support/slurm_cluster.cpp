@@ -264,8 +264,7 @@ void SlurmCluster::write_config() const {
       << "MailProg=/bin/true\nMpiDefault=none\nReturnToService=2\n"
       << "SchedulerType=sched/backfill\nSchedulerParameters=sched_interval=1,bf_interval=1\n"
       << "SelectType=select/cons_tres\nSelectTypeParameters=CR_Core\n"
-      << "MinJobAge=600\n"
-      << options_.extra_config;
+      << "MinJobAge=600\n";
     for (int i = 1; i <= options_.nodes; ++i) {
         c << "NodeName=" << node(i);
         if (namespaced_) {
@@ -276,6 +275,7 @@ void SlurmCluster::write_config() const {
         c << " CPUs=" << options_.cpus_per_node << " State=UNKNOWN\n";
     }
     c << "PartitionName=debug Nodes=n[1-" << options_.nodes << "] Default=YES MaxTime=INFINITE State=UP\n";
+    c << options_.extra_config;
     write_file(conf(), c.str());
 }
 

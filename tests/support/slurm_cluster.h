@@ -28,7 +28,7 @@ int free_port();
 struct SlurmClusterOptions {
     int nodes = 1;
     int cpus_per_node = 4;
-    std::string extra_config;  // slurm.conf lines of the test's own ("MaxArraySize=5\n")
+    std::string extra_config;  // slurm.conf lines of the test's own, last ("MaxArraySize=5\n")
 };
 
 // One line of Slurm's job completion log: its NAME=VALUE fields (JobId,
