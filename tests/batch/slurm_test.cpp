@@ -7,8 +7,8 @@
 // order, `batchcast failed` names the lost lines and a --resume submission
 // completes the season; a 1200-line list goes into arrays the controller
 // accepts, and so do two of its lines resubmitted.  Also the slurm command's
-// reading of MaxArraySize
-// and its setup file, and the failed command, with stand-ins for scontrol.
+// reading of MaxArraySize and its setup file, and the failed command, with
+// stand-ins for scontrol.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
