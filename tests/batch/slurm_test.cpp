@@ -14,11 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "batch/slurm_script.h"
 #include "batch/summary.h"
@@ -37,17 +35,7 @@ using radar::testing::write_file;
 using testing::CompletedJob;
 using testing::JobSpec;
 using testing::sh;
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-bool wait_until(F ready, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return ready();
-}
+using testing::wait_until;
 
 std::vector<ArchiveResult> summary_of(const fs::path& file) {
     std::vector<ArchiveResult> results;

@@ -25,7 +25,6 @@ extern "C" char** environ;
 namespace radar::testing {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 int free_port() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -66,16 +65,6 @@ std::string tail(const fs::path& file, std::size_t bytes = 1500) {
     if (!fs::exists(file, ec)) return "";
     const std::string s = read_file(file);
     return "--- " + file.string() + ":\n" + (s.size() > bytes ? s.substr(s.size() - bytes) : s) + "\n";
-}
-
-template <typename F>
-bool wait_until(F ready, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return ready();
 }
 
 // The parent of every process, from /proc; the zombies among them in `dead`.
@@ -135,6 +124,17 @@ std::vector<pid_t> namespace_pids(const std::string& ns) {
     std::error_code ec;
     fs::remove(list, ec);
     return pids;
+}
+
+// Kills every process in a network namespace of ours (again while any
+// appears, as a dying job step may still start one).
+void kill_namespace(const std::string& ns) {
+    for (int round = 0; round < 10; ++round) {
+        const std::vector<pid_t> pids = namespace_pids(ns);
+        if (pids.empty()) return;
+        for (pid_t pid : pids) ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 // Ends a child of ours: SIGTERM, then SIGKILL after `grace` seconds.
@@ -387,13 +387,7 @@ void SlurmCluster::lose_node(int i) {
     pid_t& slurmd = slurmd_[static_cast<std::size_t>(i - 1)];
     if (namespaced_) {
         // Everything in the node's network namespace is the node's.
-        const std::string& ns = namespaces_[static_cast<std::size_t>(i)];
-        for (int round = 0; round < 10; ++round) {
-            const std::vector<pid_t> pids = namespace_pids(ns);
-            if (pids.empty()) break;
-            for (pid_t pid : pids) ::kill(pid, SIGKILL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        kill_namespace(namespaces_[static_cast<std::size_t>(i)]);
     } else {
         // The node's slurmd, and the job steps it started (adopted by the
         // test process) for the jobs the controller has on the node.
@@ -431,14 +425,9 @@ void SlurmCluster::stop_all() {
     if (namespaced_) {
         // What the nodes still run (job steps and their programs).
         for (const std::string& ns : namespaces_) {
-            for (int round = 0; round < 10; ++round) {
-                const std::vector<pid_t> pids = namespace_pids(ns);
-                if (pids.empty()) break;
-                for (pid_t pid : pids) ::kill(pid, SIGKILL);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            kill_namespace(ns);
+            quietly("ip netns del " + ns);
         }
-        for (const std::string& ns : namespaces_) quietly("ip netns del " + ns);
         namespaces_.clear();
     }
     if (reaping_) {

@@ -15,15 +15,28 @@
 // descendants).
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace radar::testing {
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int free_port();
+
+// Polls `ready` every 200 ms for at most `seconds`; whether it came true.
+template <typename F>
+bool wait_until(F ready, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return ready();
+}
 
 struct SlurmClusterOptions {
     int nodes = 1;
