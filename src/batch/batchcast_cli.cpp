@@ -1,5 +1,6 @@
 #include "batch/batchcast_cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,9 @@ namespace {
 const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", "--scratch",   "--bin",
                                              "--wait", "--list",      "--task", "--jobs",      "--max-running",
                                              "--partition", "--time", "--mem",  "--job-name",  "--summary",
-                                             "--script", "--gzip-level"};
+                                             "--script", "--gzip-level", "--cpus-per-task", "--account", "--qos",
+                                             "--constraint", "--setup", "--max-array-size", "--collect-time",
+                                             "--collect-mem"};
 const std::map<std::string, std::string> kShortOptions = {{"-j", "--jobs"}, {"-M", "--max-running"}, {"-o", "--script"}};
 
 struct CommandLine {
@@ -181,6 +184,13 @@ void refuse_options(const CommandLine& c, const std::vector<std::string>& names)
     }
 }
 
+// The options only the slurm command takes: what the jobs ask of the cluster.
+void refuse_slurm_options(const CommandLine& c) {
+    refuse_options(c, {"--max-running", "--partition", "--time", "--mem", "--job-name", "--script", "--cpus-per-task",
+                       "--account", "--qos", "--constraint", "--setup", "--max-array-size", "--collect-time",
+                       "--collect-mem"});
+}
+
 std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
     std::vector<ArchiveJob> jobs;
     if (auto list = c.value("--list")) jobs = jobs_from_list(full_path(*list));
@@ -207,6 +217,7 @@ int exit_status(bool ok) {
 
 int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
+    refuse_slurm_options(c);
     ArchiveJob job;
     if (auto list = c.value("--list")) {
         if (!c.archives.empty()) throw UsageError("one: give an archive or --list with --task, not both");
@@ -234,6 +245,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
 
 int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--task", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
+    refuse_slurm_options(c);
     const int workers = static_cast<int>(positive(c, "--jobs", available_cores()));
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
@@ -245,10 +257,26 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     return exit_status(all_succeeded(report.results));
 }
 
+// The setup file the jobs source: a readable regular file (not a FIFO or a
+// device, which would hang or feed every job something else).
+fs::path checked_setup_file(const fs::path& setup) {
+    struct stat st {};
+    if (::stat(setup.c_str(), &st) != 0) throw InputError(setup.string(), std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw InputError(setup.string(), "not a regular file (the jobs source it as shell lines)");
+    if (::access(setup.c_str(), R_OK) != 0) throw InputError(setup.string(), std::strerror(errno));
+    return setup;
+}
+
 int command_slurm(const CommandLine& c, std::ostream& out) {
     refuse_options(c, {"--task", "--jobs"});
     if (!c.value("--list") || !c.archives.empty()) {
         throw UsageError("slurm: give the archives as a list (one NAME a line, NAME.tar beside it)");
+    }
+    const int max_running = static_cast<int>(positive(c, "--max-running", 0));
+    const int cpus_per_task = static_cast<int>(positive(c, "--cpus-per-task", 1));
+    const int max_array_size = static_cast<int>(positive(c, "--max-array-size", 0));
+    if (c.value("--max-array-size") && max_array_size < 2) {
+        throw UsageError("--max-array-size: 2 or more (array indices run from 1 to N - 1)");
     }
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
@@ -258,7 +286,9 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     s.batchcast = own_executable();
     s.list = full_path(*c.value("--list"));
     s.tasks = static_cast<int>(jobs.size());
-    s.max_running = static_cast<int>(positive(c, "--max-running", 0));
+    s.max_running = max_running;
+    s.cpus_per_task = cpus_per_task;
+    if (auto setup = c.value("--setup")) s.setup = checked_setup_file(full_path(*setup));
     s.out_dir = o.out_dir;
     s.analyses_dir = o.analyses_dir;
     s.logs_dir = o.logs_dir;
@@ -272,6 +302,17 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     s.time_limit = c.value("--time").value_or("");
     s.memory = c.value("--mem").value_or("");
     s.job_name = c.value("--job-name").value_or("batchcast");
+    s.account = c.value("--account").value_or("");
+    s.qos = c.value("--qos").value_or("");
+    s.constraint = c.value("--constraint").value_or("");
+    s.collect_time = c.value("--collect-time").value_or(s.collect_time);
+    s.collect_memory = c.value("--collect-mem").value_or("");
+    // The cluster's own limit when Slurm is configured here, unless given.
+    if (max_array_size > 0) {
+        s.max_array_size = max_array_size;
+    } else if (slurm_configured()) {
+        s.max_array_size = cluster_max_array_size();
+    }
     const std::string text = slurm_script_text(s);
     if (auto script = c.value("--script")) {
         write_file_atomically(full_path(*script), text);
@@ -281,9 +322,27 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     return 0;
 }
 
+// The lines of the list whose archives failed or left no outcome, in the
+// form --array= and the script take ("3,7-9"); nothing when there are none.
+int command_failed(const CommandLine& c, std::ostream& out) {
+    refuse_options(c, {"--task", "--jobs", "--summary", "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
+    refuse_slurm_options(c);
+    if (!c.value("--list") || !c.archives.empty()) throw UsageError("failed: give the list the season was run from");
+    const std::vector<ArchiveJob> jobs = jobs_of(c);
+    const BatchOptions o = options_of(c);
+    std::vector<int> lines;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Status status = recorded_result(o.logs_dir, jobs[i].name).status;
+        if (status != Status::ok && status != Status::skipped) lines.push_back(static_cast<int>(i + 1));
+    }
+    if (!lines.empty()) out << array_form(lines) << '\n' << std::flush;
+    return 0;
+}
+
 int command_collect(const CommandLine& c, std::ostream& out) {
     refuse_options(c, {"--task", "--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--script",
                        "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
+    refuse_slurm_options(c);
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     const BatchOptions o = options_of(c);
     std::vector<ArchiveResult> results;
@@ -300,7 +359,7 @@ int command_collect(const CommandLine& c, std::ostream& out) {
 }  // namespace
 
 std::string batchcast_usage() {
-    return "usage: batchcast one|run|slurm|collect [options] [NAME.tar ...]";
+    return "usage: batchcast one|run|slurm|collect|failed [options] [NAME.tar ...]";
 }
 
 std::string batchcast_help() {
@@ -315,10 +374,12 @@ std::string batchcast_help() {
            "  batchcast run [-j N] [options] [NAME.tar ...] [LIST | --list LIST]\n"
            "                                          convert many archives with N workers\n"
            "                                          (default: listanalysis.tars here)\n"
-           "  batchcast slurm [options] LIST          write an sbatch script: one array task\n"
-           "                                          per archive and a collection step\n"
+           "  batchcast slurm [options] LIST          write a Slurm script: an array task per\n"
+           "                                          archive, a collection job after them\n"
            "  batchcast collect [--logs DIR] [--summary FILE] LIST\n"
            "                                          the summary of the recorded outcomes\n"
+           "  batchcast failed [--logs DIR] LIST      lines of failed or missing archives,\n"
+           "                                          as 3,7-9 (resubmit: sh SCRIPT 3,7-9)\n"
            "\n"
            "A list has one archive NAME a line (as listanalysis.tars), NAME.tar beside it.\n"
            "Per archive: the lists, flight tracks, parameters.txt and summary are taken from\n"
@@ -341,7 +402,15 @@ std::string batchcast_help() {
            "                     gzip's own default)\n"
            "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
            "  -M, --max-running N   slurm: at most N array tasks at a time (%N)\n"
-           "  --partition P, --time T, --mem M, --job-name NAME   slurm: #SBATCH settings\n"
+           "  --cpus-per-task N  slurm: each task's CPUs and converter threads (default 1)\n"
+           "  --partition P, --account A, --qos Q   slurm: where every job runs, who pays\n"
+           "  --time T, --mem M, --constraint C     slurm: what each task asks for\n"
+           "  --collect-time T, --collect-mem M     slurm: what the collection job asks for\n"
+           "                     (default time 00:10:00)\n"
+           "  --job-name NAME    slurm: the jobs' name (default batchcast)\n"
+           "  --setup FILE       slurm: shell lines each job sources first (module load)\n"
+           "  --max-array-size N   slurm: the cluster's MaxArraySize (default: what\n"
+           "                     scontrol show config when Slurm is configured, else 1001)\n"
            "  --summary FILE     slurm, collect: where the collection step writes the summary\n"
            "                     (default for slurm: LOGS/summary.tsv)\n"
            "  -o, --script FILE  slurm: write the script there (default: standard output)\n"
@@ -369,6 +438,7 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
         if (c.command == "run") return command_run(c, out, err);
         if (c.command == "slurm") return command_slurm(c, out);
         if (c.command == "collect") return command_collect(c, out);
+        if (c.command == "failed") return command_failed(c, out);
         throw UsageError(c.command.empty() ? std::string("no command given") : "unknown command '" + c.command + "'");
     } catch (const UsageError& e) {
         err << usage_error("batchcast", e.what(), batchcast_usage()) << '\n';
