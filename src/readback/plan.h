@@ -1,23 +1,28 @@
 #pragma once
-// The plan fields of a volume product and of the display products: the
-// grid's positions as the file gives them, the heights of its levels, the
-// column maximum of the reflectivity, a level of a field, the horizontal
-// wind.
+// The plan fields of a volume product, of the display products and of their
+// CF copies: the grid's positions as the file gives them, the heights of
+// its levels, the column maximum of the reflectivity, a level of any
+// three-dimensional field, the horizontal wind.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "nc/nc_file.h"
+#include "readback/axes.h"
 #include "readback/geo_grid.h"
 #include "readback/product.h"
 
 namespace radar::readback {
 
-// A wind level of a wind display product: u_NNNNN and v_NNNNN, NNNNN the
-// height in metres.
+// A wind level of a display product or its copy: the two components'
+// variables (u_NNNNN and v_NNNNN, NNNNN the height in metres, or any pair
+// of eastward_wind and northward_wind at one height), and the level within
+// them when they hold several.
 struct DisplayLevel {
     std::string u_name, v_name;
     double height_km = 0.0;
+    std::size_t k = 0;
 };
 
 // The wind levels of `nc` in the order the file holds them.
@@ -29,10 +34,15 @@ struct Wind {
     bool knots = false;  // as the file stores it: m/s in a volume product, knots in a display product
 };
 
+// What a three-dimensional field says about itself.
+struct FieldInfo {
+    std::string name, standard_name, long_name, units;
+};
+
 class PlanReader {
 public:
-    // Reads the grid of a volume or display product; throws InputError
-    // naming the file when the product has no plan view or its grid is
+    // Reads the grid of a volume or display product or copy; throws
+    // InputError naming the file when it has no plan view or its grid is
     // unusable (fewer than 2 x 2 columns, rows that do not change steadily).
     PlanReader(const NcFile& nc, const ProductInfo& info);
 
@@ -46,7 +56,13 @@ public:
     // over every level, a display product's MAXREFLECTIVITY).
     Field column_maximum() const;
 
-    // Level k of the volume product's field `name`.
+    // The fields on the grid's columns, rows and levels, in the file's order.
+    std::vector<FieldInfo> fields() const;
+    // The field `name` (a variable's name, or else its standard_name);
+    // throws InputError naming the fields there are when it is none of them.
+    FieldInfo field(const std::string& name) const;
+
+    // Level k of the three-dimensional field `name`.
     Field level(const std::string& name, std::size_t k) const;
 
     // The wind of level k (of levels()); a display product's missing wind,
@@ -54,10 +70,14 @@ public:
     Wind wind(std::size_t k) const;
 
 private:
+    OnAxes on_grid(const NcVar& v) const;
+    std::optional<NcVar> find_field(const std::string& name, const char* standard_name) const;
+    NcVar require_field(const std::string& name, const char* standard_name) const;
+
     const NcFile& nc_;
     const ProductInfo& info_;
     GeoGrid grid_;
-    std::size_t nk_ = 0, nt_ = 1;  // a volume product's levels and times
+    Axes axes_;  // the level axis: that of the reflectivity, where there is one
 };
 
 // The wind of the wind display level nearest `height_km`, in knots: for

@@ -22,14 +22,36 @@ std::string kind_name(ProductKind kind) {
     return "product";
 }
 
+std::string what_it_is(const ProductInfo& info) {
+    return info.copy ? "CF copy of a " + kind_name(info.kind) : kind_name(info.kind);
+}
+
+namespace {
+
+// A two-dimensional reflectivity on latitude and longitude axes, as a copy
+// of the maximum-reflectivity display product may name it.
+bool has_plan_reflectivity(const NcFile& nc) {
+    for (const NcVar& v : nc.vars()) {
+        if (v.dimids.size() >= 2 && v.dimids.size() <= 3 &&
+            text_att(nc, v.id, "standard_name").value_or("") == "equivalent_reflectivity_factor" &&
+            !nc.find_var("LATITUDE")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 ProductKind detect_kind(const NcFile& nc) {
     if (nc.find_var("Radial_wind")) return ProductKind::profile;
     if (nc.find_var("MAXREFLECTIVITY")) return ProductKind::maxdbz_display;
     if (nc.find_var("REFLECTIVITY") && nc.find_var("LATITUDE")) return ProductKind::volume;
     if (!display_levels(nc).empty()) return ProductKind::wind_display;
-    throw InputError(nc.name(), "not a product of this system: no REFLECTIVITY with LATITUDE (volume product), "
-                                "MAXREFLECTIVITY, u_NNNNN/v_NNNNN wind levels (display products) or Radial_wind "
-                                "(profile product)");
+    if (is_cf_copy(nc) && has_plan_reflectivity(nc)) return ProductKind::maxdbz_display;
+    throw InputError(nc.name(), "not a product of this system or a copy of one: no REFLECTIVITY with LATITUDE "
+                                "(volume product), MAXREFLECTIVITY, u_NNNNN/v_NNNNN wind levels (display products) "
+                                "or Radial_wind (profile product)");
 }
 
 std::optional<std::int64_t> valid_time(double time_value, const std::string& units, const std::string& fltname) {
@@ -65,6 +87,7 @@ ProductInfo read_info(const NcFile& nc, const std::string& file) {
     ProductInfo info;
     info.file = file;
     info.kind = detect_kind(nc);
+    info.copy = is_cf_copy(nc);
     info.storm = trimmed(text_att(nc, NC_GLOBAL, "STMNAME").value_or(""));
     info.flight = trimmed(text_att(nc, NC_GLOBAL, "FLTNAME").value_or(""));
     info.title = trimmed(text_att(nc, NC_GLOBAL, "title").value_or(""));
@@ -81,6 +104,17 @@ ProductInfo read_info(const NcFile& nc, const std::string& file) {
         const auto lat = number_att(nc, NC_GLOBAL, "ORIGIN_LATITUDE");
         const auto lon = number_att(nc, NC_GLOBAL, "ORIGIN_LONGITUDE");
         if (lat && lon) info.centre = LatLon{*lat, *lon};
+        // The settings attributes, as the product and as its copy name them.
+        auto setting = [&](const char* product_name, const char* copy_name) {
+            const auto v = number_att(nc, NC_GLOBAL, product_name);
+            return v ? v : number_att(nc, NC_GLOBAL, copy_name);
+        };
+        const auto east = setting("EASTWARD STORM MOTION (METERS PER SECOND)", "eastward_storm_motion_meters_per_second");
+        const auto north =
+            setting("NORTHWARD STORM MOTION (METERS PER SECOND)", "northward_storm_motion_meters_per_second");
+        if (east && north && std::isfinite(*east) && std::isfinite(*north) && *east > -900.0 && *north > -900.0) {
+            info.motion = StormMotion{*east, *north};
+        }
     }
     return info;
 }

@@ -15,6 +15,11 @@ enum class ProductKind { volume, maxdbz_display, wind_display, profile };
 // "volume product", "maximum-reflectivity display product", ...
 std::string kind_name(ProductKind kind);
 
+// The storm's motion as the analysis settings record it, m/s.
+struct StormMotion {
+    double eastward = 0.0, northward = 0.0;
+};
+
 // Which product `nc` holds; throws InputError naming the file when it is
 // none of them.
 ProductKind detect_kind(const NcFile& nc);
@@ -22,12 +27,17 @@ ProductKind detect_kind(const NcFile& nc);
 struct ProductInfo {
     std::string file;  // the name messages and pictures use
     ProductKind kind = ProductKind::volume;
+    bool copy = false;   // a CF copy of the product (cfcast's NAME_cf.nc)
     std::string storm;   // STMNAME without trailing blanks; empty when the file has none
     std::string flight;  // FLTNAME likewise
     std::string title;   // the display products' `title` attribute
     std::optional<std::int64_t> valid_time;  // seconds since 1970-01-01 00:00 UTC
     std::optional<LatLon> centre;            // the storm centre, where the file records it
+    std::optional<StormMotion> motion;       // where the settings record it
 };
+
+// "volume product", or "CF copy of a volume product".
+std::string what_it_is(const ProductInfo& info);
 
 ProductInfo read_info(const NcFile& nc, const std::string& file);
 

@@ -21,6 +21,35 @@ float present_or_nan(float v) {
     return std::isfinite(v) && v > -900.0f ? v : std::numeric_limits<float>::quiet_NaN();
 }
 
+float Missing::operator()(float v) const {
+    if ((fill && v == *fill) || (missing && v == *missing)) return std::numeric_limits<float>::quiet_NaN();
+    return present_or_nan(v);
+}
+
+Missing missing_of(const NcFile& nc, const NcVar& v) {
+    Missing m;
+    for (const char* name : {"_FillValue", "missing_value"}) {
+        if (const auto value = number_att(nc, v.id, name)) {
+            (std::string(name) == "_FillValue" ? m.fill : m.missing) = static_cast<float>(*value);
+        }
+    }
+    return m;
+}
+
+bool is_cf_copy(const NcFile& nc) {
+    const auto conventions = text_att(nc, NC_GLOBAL, "Conventions");
+    return conventions && conventions->rfind("CF", 0) == 0;
+}
+
+std::string units_of(const NcFile& nc, int varid) {
+    return trimmed(text_att(nc, varid, "units").value_or(text_att(nc, varid, "UNITS").value_or("")));
+}
+
+std::string dim_text(const NcFile& nc, int dimid) {
+    const NcDim d = nc.dim(dimid);
+    return d.name + " (" + std::to_string(d.length) + ")";
+}
+
 std::string trimmed(std::string s) {
     const auto last = s.find_last_not_of(" \t\r\n");
     s.erase(last == std::string::npos ? 0 : last + 1);

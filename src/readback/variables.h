@@ -15,6 +15,21 @@ namespace radar::readback {
 // The system's rule: a value is present when it is greater than -900.
 float present_or_nan(float v);
 
+// What marks a variable's missing values: the system's rule, and in a copy
+// (or a file edited by the field's tools) its _FillValue and missing_value.
+struct Missing {
+    std::optional<float> fill, missing;
+    float operator()(float v) const;  // the value, or NaN where it is missing
+};
+Missing missing_of(const NcFile& nc, const NcVar& v);
+
+// A CF copy says so in its Conventions attribute; the products do not.
+bool is_cf_copy(const NcFile& nc);
+
+// The variable's own units (`units`, or the products' `UNITS`), trimmed;
+// empty when it has none.
+std::string units_of(const NcFile& nc, int varid);
+
 std::string trimmed(std::string s);
 
 // A text attribute, or nothing when there is none or it is not text.
@@ -29,6 +44,9 @@ NcVar require_var(const NcFile& nc, const ProductInfo& info, const std::string& 
 
 std::vector<float> read_floats(const NcFile& nc, const NcVar& v);
 std::vector<double> read_doubles(const NcFile& nc, const NcVar& v);
+
+// The dimension's name, its length in messages: "time (3)".
+std::string dim_text(const NcFile& nc, int dimid);
 
 // n finite values first[0], first[stride], ... rising or falling throughout.
 bool strictly_monotonic(const double* first, std::size_t n, std::size_t stride);
