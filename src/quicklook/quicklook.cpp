@@ -1,10 +1,14 @@
 #include "quicklook/quicklook.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "centre/centre.h"
+#include "files/atomic_file.h"
 #include "files/errors.h"
 #include "nc/nc_file.h"
 
@@ -25,9 +29,11 @@ bool parse_centre(const std::string& text, LatLon& c) {
            std::fabs(c.lat) < 90.0;
 }
 
+constexpr Picture kPictures[] = {Picture::automatic, Picture::maxdbz,  Picture::wind, Picture::tangential,
+                                 Picture::radial,    Picture::section, Picture::field};
+
 std::optional<Picture> parse_picture(const std::string& text) {
-    for (Picture p : {Picture::automatic, Picture::maxdbz, Picture::wind, Picture::tangential, Picture::radial,
-                      Picture::section}) {
+    for (Picture p : kPictures) {
         if (text == picture_name(p)) return p;
     }
     return std::nullopt;
@@ -38,8 +44,6 @@ std::string height_tag(double km) {
     std::snprintf(buf, sizeof buf, "%.1fkm", km);
     return buf;
 }
-
-bool is_wind(Picture p) { return p == Picture::wind || p == Picture::tangential || p == Picture::radial; }
 
 const std::string kDisplayMaxdbzPrefix = "ZEPRAMaxdb_";
 const std::string kDisplayWindPrefix = "ZEPRAWindComponents_";
@@ -86,62 +90,109 @@ std::optional<LatLon> storm_centre(const Options& o, const ProductInfo& info, co
     return std::nullopt;
 }
 
-std::filesystem::path draw_one(const Options& o, const std::string& input, const std::optional<std::filesystem::path>& dir,
-                               const std::optional<std::filesystem::path>& file) {
+// One input's picture: what was read, and the sheet that draws it (which
+// refers to what was read, so the two stay together).
+struct Drawing {
+    ProductInfo info;
+    PlanData plan;
+    SectionData section;
+    PlanOptions options;
+    Sheet sheet;
+    std::string tag;
+    std::optional<double> height_km;
+};
+
+std::unique_ptr<Drawing> read_drawing(const Options& o, const std::string& input) {
     const NcFile nc = NcFile::open_for_reading(input, input);
-    const ProductInfo info = read_info(nc, input);
-    const Picture picture = resolve_picture(o.picture, info.kind, o.height_km.has_value());
+    auto d = std::make_unique<Drawing>();
+    d->info = read_info(nc, input);
+    const bool wind_asked = o.height_km || o.units;
+    const Picture picture = resolve_picture(o.picture, d->info.kind, wind_asked);
     if (picture == Picture::section) {
-        const SectionData section = read_section(nc, info);
-        const auto path = file ? *file : picture_path(input, picture, std::nullopt, o.format, dir);
-        write_section(section, info, path, path.string());
-        return path;
+        d->section = read_section(nc, d->info);
+        d->sheet = section_sheet(d->section, d->info);
+        d->tag = picture_name(picture);
+        return d;
     }
-    const PlanData plan = read_plan(nc, info, picture, o.height_km.value_or(kDefaultHeightKm));
-    PlanOptions po;
-    po.vectors = o.vectors;
-    po.centre = storm_centre(o, info, nc, input, po.centre_note);
-    const auto path = file ? *file : picture_path(input, picture, plan.height_km, o.format, dir);
-    write_plan(plan, info, po, path, path.string());
-    return path;
+    PlanRequest r;
+    r.picture = picture;
+    r.height_km = o.height_km.value_or(kDefaultHeightKm);
+    r.height_given = o.height_km.has_value();
+    r.var = o.var.value_or("");
+    r.units = o.units;
+    r.storm_relative = o.storm_relative;
+    d->plan = read_plan(nc, d->info, r);
+    d->options.vectors = o.vectors;
+    d->options.centre = storm_centre(o, d->info, nc, input, d->options.centre_note);
+    d->sheet = plan_sheet(d->plan, d->info, d->options);
+    d->tag = d->plan.tag;
+    d->height_km = d->plan.height_km;
+    return d;
+}
+
+// The inputs of the run, registered as files being read: no picture may
+// replace one of them, under its own name or through a link.
+std::vector<std::unique_ptr<ReadGuard>> guard_inputs(const std::vector<std::string>& inputs) {
+    std::vector<std::unique_ptr<ReadGuard>> guards;
+    for (const std::string& input : inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) == 0) guards.push_back(std::make_unique<ReadGuard>(st.st_dev, st.st_ino, input));
+    }
+    return guards;
 }
 
 }  // namespace
 
 std::string usage_line() {
-    return "usage: quicklook [-h] [-V] [-p auto|maxdbz|wind|tangential|radial|section] [--height KM] [--vectors] "
-           "[--centre LAT,LON] [-f png|svg|pdf] [-o FILE|DIR] PRODUCT...";
+    return "usage: quicklook [-h] [-V] [-p auto|maxdbz|wind|tangential|radial|section|field] [--var NAME] "
+           "[--height KM] [--units m/s|kt] [--storm-relative] [--vectors] [--centre LAT,LON] [-f png|svg|pdf] "
+           "[-o FILE|DIR | --atlas FILE.pdf] PRODUCT...";
 }
 
 std::string help_text() {
     return usage_line() + "\n"
-           "Draws the pictures a forecaster looks at first from the volume, display and profile products.\n"
+           "Draws the pictures a forecaster looks at first from the volume, display and profile products and\n"
+           "their CF copies (NAME_cf.nc), gzipped or not (NAME.nc.gz).\n"
            "\n"
-           "  -p, --picture KIND  what to draw (default auto):\n"
-           "                        maxdbz      maximum reflectivity, plan view (column maximum of a volume product)\n"
-           "                        wind        wind speed and barbs at a height (volume or wind display product)\n"
-           "                        tangential  tangential wind about the storm centre at a height, counter-clockwise\n"
-           "                                    positive (the volume product's TANGENTIAL_WIND: the analysis wind's\n"
-           "                                    component, the storm's motion not taken out)\n"
-           "                        radial      radial wind about the storm centre at a height, outward positive\n"
-           "                                    (the volume product's RADIAL_WIND, likewise)\n"
-           "                        section     radius-height sections and the flight-level trace (profile product)\n"
-           "                        auto        maxdbz for a volume product (wind when --height is given), wind for\n"
-           "                                    a wind display product, section for a profile product\n"
-           "      --height KM     the level nearest this height for the wind pictures (default 2)\n"
+           "Options:\n"
+           "  -p, --picture KIND  what to draw: one of the pictures below (default auto)\n"
+           "      --var NAME      the field of -p field: a variable's name (REFLECTIVITY, W, U, ...) or its\n"
+           "                      standard_name; alone it means -p field\n"
+           "      --height KM     the level nearest this height (default 2); a height more than half a level\n"
+           "                      spacing outside the levels is refused\n"
+           "      --units U       m/s or kt: the shading of the winds (default: as the product stores them, m/s\n"
+           "                      in a volume product, knots in a wind display product); barbs are in knots\n"
+           "      --storm-relative  the wind picture with the storm's motion taken out, as the analysis\n"
+           "                      settings record it\n"
            "      --vectors       arrows instead of barbs\n"
            "      --centre LAT,LON  range rings about this point (default: the centre the file records; for the\n"
            "                      display products the circulation centre of their wind field)\n"
            "  -f, --format F      png, svg or pdf for the pictures named by rule (default png)\n"
            "  -o, --output PATH   the picture of a single input (format by its extension), or a directory for\n"
            "                      the pictures named by rule\n"
+           "      --atlas FILE.pdf  every picture as a page of one PDF instead of a file each\n"
            "  -h, --help          this text\n"
            "  -V, --version       the version\n"
            "\n"
+           "Pictures:\n"
+           "  auto        maxdbz for a volume product (wind when --height or --units is given), wind for a wind\n"
+           "              display product, section for a profile product\n"
+           "  maxdbz      maximum reflectivity, plan view (the column maximum of a volume product)\n"
+           "  wind        wind speed and barbs at a height (volume or wind display product)\n"
+           "  tangential  tangential wind about the storm centre at a height, counter-clockwise positive (the\n"
+           "              volume product's TANGENTIAL_WIND: the storm's motion is not taken out)\n"
+           "  radial      radial wind about the storm centre at a height, outward positive (the volume\n"
+           "              product's RADIAL_WIND, likewise)\n"
+           "  field       any three-dimensional field of a volume product (--var) at a height, on a scale\n"
+           "              that suits it\n"
+           "  section     radius-height sections and the flight-level trace (profile product)\n"
+           "\n"
+           "Outputs:\n"
            "By rule a picture is named after its input, beside it: NAME_maxdbz.png, NAME_wind_2.0km.png,\n"
-           "NAME_section.png (NAME without .nc).  Each picture appears under its name only when complete; the\n"
-           "names of the pictures written are printed.  Exit status: 0 when every picture was written, 1 when\n"
-           "an input could not be drawn (one line on standard error names it), 2 for a usage error.\n";
+           "NAME_field_W_8.0km.png, NAME_section.png (NAME without .nc).  Each picture, and the atlas,\n"
+           "appears under its name only when complete, and the names written are printed; no picture\n"
+           "replaces an input.  Exit status: 0 when every picture was written, 1 when an input could not\n"
+           "be drawn (one line on standard error names it), 2 for a usage error.\n";
 }
 
 Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -162,6 +213,10 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
             o.vectors = true;
             continue;
         }
+        if (a == "--storm-relative") {
+            o.storm_relative = true;
+            continue;
+        }
         // Options with a value: "--name VALUE" or "--name=VALUE".
         std::string name = a, value;
         bool has_value = false;
@@ -172,7 +227,7 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
         }
         const bool known = name == "-p" || name == "--picture" || name == "--height" || name == "-o" ||
                            name == "--output" || name == "-f" || name == "--format" || name == "--centre" ||
-                           name == "--center";
+                           name == "--center" || name == "--var" || name == "--units" || name == "--atlas";
         if (!known) {
             error = "unknown option '" + a + "'";
             return Parsed::usage_error;
@@ -198,8 +253,25 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
                 return Parsed::usage_error;
             }
             o.height_km = km;
+        } else if (name == "--var") {
+            if (value.empty()) {
+                error = "--var needs the name of a field";
+                return Parsed::usage_error;
+            }
+            o.var = value;
+        } else if (name == "--units") {
+            if (value == "kt" || value == "knots") {
+                o.units = SpeedUnit::knots;
+            } else if (value == "m/s" || value == "ms") {
+                o.units = SpeedUnit::metres_per_second;
+            } else {
+                error = "--units needs m/s or kt, not '" + value + "'";
+                return Parsed::usage_error;
+            }
         } else if (name == "-o" || name == "--output") {
             o.output = value;
+        } else if (name == "--atlas") {
+            o.atlas = value;
         } else if (name == "-f" || name == "--format") {
             const auto f = format_of("x." + value);
             if (!f) {
@@ -207,6 +279,7 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
                 return Parsed::usage_error;
             }
             o.format = *f;
+            o.format_given = true;
         } else {
             LatLon c;
             if (!parse_centre(value, c)) {
@@ -216,6 +289,39 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
             o.centre = c;
         }
     }
+    // Options that the picture asked for cannot use.
+    if (o.var && o.picture == Picture::automatic) o.picture = Picture::field;
+    const std::string asked = "-p " + picture_name(o.picture);
+    if (o.var && o.picture != Picture::field) {
+        error = "--var names the field of -p field, not of " + asked;
+        return Parsed::usage_error;
+    }
+    if (o.picture == Picture::field && !o.var) {
+        error = "-p field needs --var NAME";
+        return Parsed::usage_error;
+    }
+    if (o.height_km && (o.picture == Picture::maxdbz || o.picture == Picture::section)) {
+        error = "--height does not apply to " + asked + ", which has no height";
+        return Parsed::usage_error;
+    }
+    if (o.units && (o.picture == Picture::maxdbz || o.picture == Picture::section)) {
+        error = "--units does not apply to " + asked + ", which shades no wind";
+        return Parsed::usage_error;
+    }
+    if (o.storm_relative && o.picture != Picture::wind) {
+        error = "--storm-relative applies to -p wind";
+        return Parsed::usage_error;
+    }
+    if (o.atlas) {
+        if (o.output || o.format_given) {
+            error = "--atlas names the one output; -o and -f do not go with it";
+            return Parsed::usage_error;
+        }
+        if (format_of(*o.atlas) != Format::pdf) {
+            error = "--atlas needs a name ending in .pdf, not '" + *o.atlas + "'";
+            return Parsed::usage_error;
+        }
+    }
     if (o.inputs.empty()) {
         error = "no product given";
         return Parsed::usage_error;
@@ -223,10 +329,10 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
     return Parsed::run;
 }
 
-Picture resolve_picture(Picture asked, ProductKind kind, bool height_given) {
+Picture resolve_picture(Picture asked, ProductKind kind, bool wind_asked) {
     if (asked != Picture::automatic) return asked;
     switch (kind) {
-        case ProductKind::volume: return height_given ? Picture::wind : Picture::maxdbz;
+        case ProductKind::volume: return wind_asked ? Picture::wind : Picture::maxdbz;
         case ProductKind::maxdbz_display: return Picture::maxdbz;
         case ProductKind::wind_display: return Picture::wind;
         case ProductKind::profile: return Picture::section;
@@ -234,22 +340,33 @@ Picture resolve_picture(Picture asked, ProductKind kind, bool height_given) {
     return Picture::maxdbz;
 }
 
-std::filesystem::path picture_path(const std::string& input, Picture picture, std::optional<double> height_km,
+std::filesystem::path picture_path(const std::string& input, const std::string& tag, std::optional<double> height_km,
                                    Format format, const std::optional<std::filesystem::path>& dir) {
     const std::filesystem::path in(input);
     std::string stem = in.filename().string();
-    if (in.extension() == ".nc") stem = in.stem().string();
+    for (const char* ext : {".nc.gz", ".nc"}) {
+        const std::string e(ext);
+        if (stem.size() > e.size() && stem.compare(stem.size() - e.size(), e.size(), e) == 0) {
+            stem.erase(stem.size() - e.size());
+            break;
+        }
+    }
     // Appended piece by piece: g++ 12 warns falsely on "_" + a temporary.
     std::string name = stem;
     name += '_';
-    name += picture_name(picture);
-    if (is_wind(picture) && height_km) {
+    name += tag;
+    if (height_km) {
         name += '_';
         name += height_tag(*height_km);
     }
     name += '.';
     name += extension_of(format);
     return (dir ? *dir : in.parent_path()) / name;
+}
+
+std::filesystem::path picture_path(const std::string& input, Picture picture, std::optional<double> height_km,
+                                   Format format, const std::optional<std::filesystem::path>& dir) {
+    return picture_path(input, picture_name(picture), has_height(picture) ? height_km : std::nullopt, format, dir);
 }
 
 int run_quicklook(const Options& o, std::ostream& out, std::ostream& err) {
@@ -273,10 +390,11 @@ int run_quicklook(const Options& o, std::ostream& out, std::ostream& err) {
             file = p;
         }
     }
+    const auto guards = guard_inputs(o.inputs);
     int status = 0;
-    for (const std::string& input : o.inputs) {
+    const auto failed = [&](const std::string& input, auto&& body) {
         try {
-            out << draw_one(o, input, dir, file).string() << "\n";
+            body();
         } catch (const FileError& e) {
             err << error_line("quicklook", e) << "\n";
             status = 1;
@@ -284,6 +402,29 @@ int run_quicklook(const Options& o, std::ostream& out, std::ostream& err) {
             err << "quicklook: " << input << ": " << e.what() << "\n";
             status = 1;
         }
+    };
+    std::unique_ptr<Atlas> atlas;
+    if (o.atlas) {
+        failed(*o.atlas, [&] { atlas = std::make_unique<Atlas>(*o.atlas, *o.atlas); });
+        if (!atlas) return 1;
+    }
+    for (const std::string& input : o.inputs) {
+        failed(input, [&] {
+            const std::unique_ptr<Drawing> d = read_drawing(o, input);
+            if (atlas) {
+                atlas->add(d->sheet);
+                return;
+            }
+            const auto path = file ? *file : picture_path(input, d->tag, d->height_km, o.format, dir);
+            write_sheet(d->sheet, path, path.string());
+            out << path.string() << "\n";
+        });
+    }
+    if (atlas) {
+        failed(*o.atlas, [&] {
+            atlas->commit();
+            out << *o.atlas << "\n";
+        });
     }
     return status;
 }

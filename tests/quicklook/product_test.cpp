@@ -72,7 +72,8 @@ std::string error_of(const std::filesystem::path& path, Picture picture) {
     return "no error";
 }
 
-const std::vector<std::pair<std::string, std::size_t>> kVolumeDims = {{"time", 1}, {"level", 3}, {"y", 4}, {"x", 5}};
+const std::vector<std::pair<std::string, std::size_t>> kVolumeDims = {
+    {"time", 1}, {"level", 3}, {"y", 4}, {"x", 5}, {"times", 2}};
 
 TEST(ProductErrors, NameTheFileAndWhatIsWrong) {
     TempDir dir;
@@ -87,8 +88,10 @@ TEST(ProductErrors, NameTheFileAndWhatIsWrong) {
     const std::vector<Case> cases = {
         {"none.nc", {{"foo", {"x"}}}, Picture::maxdbz, "the.nc: not a product of this system"},
         {"nolon.nc", {refl, lat}, Picture::maxdbz, "the.nc: no variable LONGITUDE (a volume product holds one)"},
-        {"turned.nc", {{"REFLECTIVITY", {"y", "x", "level", "time"}}, lat, lon}, Picture::maxdbz,
-         "the.nc: variable REFLECTIVITY has the dimensions (y, x, level, time), not (x, y, level, time)"},
+        {"flat.nc", {{"REFLECTIVITY", {"x", "level", "time"}}, lat, lon}, Picture::maxdbz,
+         "the.nc: variable REFLECTIVITY with the dimensions (x, level, time) does not lie on y and x"},
+        {"times.nc", {{"REFLECTIVITY", {"x", "y", "level", "times"}}, lat, lon}, Picture::maxdbz,
+         "the.nc: variable REFLECTIVITY has the dimension times (2) besides its grid's"},
         {"rows.nc", {refl, lat, lon}, Picture::maxdbz, "the.nc: LATITUDE does not change steadily from row to row"},
         {"nou.nc", {refl, lat, lon, {"level", {"level"}}}, Picture::wind,
          "the.nc: no variable U (a volume product holds one)"},

@@ -70,8 +70,9 @@ DrawnSection draw_leg(const TempDir& dir) {
     EXPECT_EQ(out.str(), (dir / "leg_section.png").string() + "\n");
     DrawnSection d;
     const NcFile nc = NcFile::open_for_reading(dir / "leg.nc", "leg.nc");
-    d.data = quicklook::read_section(nc, quicklook::read_info(nc, "leg.nc"));
-    d.layout = quicklook::section_layout(d.data);
+    const quicklook::ProductInfo info = quicklook::read_info(nc, "leg.nc");
+    d.data = quicklook::read_section(nc, info);
+    d.layout = quicklook::section_layout(d.data, info);
     d.png = std::make_unique<Png>(dir / "leg_section.png");
     return d;
 }

@@ -237,7 +237,7 @@ inline DrawnPlan draw_plan(const TempDir& dir, quicklook::LatLon origin, const s
     d.info = quicklook::read_info(nc, product);
     d.data = quicklook::read_plan(nc, d.info, quicklook::resolve_picture(picture, d.info.kind, height.has_value()),
                                   height.value_or(quicklook::kDefaultHeightKm));
-    d.layout = quicklook::plan_layout(d.data);
+    d.layout = quicklook::plan_layout(d.data, d.info);
     d.png = std::make_unique<Png>(dir / "pic.png");
     EXPECT_EQ(d.png->width(), d.layout.width);
     EXPECT_EQ(d.png->height(), d.layout.height);
