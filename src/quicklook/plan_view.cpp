@@ -106,7 +106,7 @@ LatLon PlanLayout::at(double px, double py) const {
 
 std::string plan_subtitle(const PlanData& data, const ProductInfo& info) {
     std::string s = data.what + ", " + data.where;
-    if (!data.u_kt.empty()) s += ", with the wind (kt)";
+    if (!data.u_kt.empty()) s += ", with " + data.barbs + " (kt)";
     return s + "  \u2014  " + what_it_is(info);
 }
 

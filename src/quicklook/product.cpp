@@ -36,7 +36,11 @@ std::string levels_text(const std::vector<double>& levels) {
                " km every " + step_number(step, step) + " km";
     }
     std::string s = "the levels at ";
-    for (std::size_t n = 0; n < levels.size(); ++n) s += (n ? ", " : "") + step_number(levels[n], 0.01);
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", std::round(levels[n] * 1000.0) / 1000.0);
+        s += (n ? ", " : "") + std::string(buf);
+    }
     return s + " km";
 }
 
@@ -138,8 +142,17 @@ PlanData field_plan(const readback::PlanReader& reader, const ProductInfo& info,
             break;
         }
     }
-    p.what = f.long_name.empty() ? f.name : f.name + " (" + f.long_name + ")";
-    if (horizontal_wind) p.what += ", " + std::string(unit_text(unit));
+    // The field in words, its name in the file beside them.
+    const bool eastward = f.standard_name == "eastward_wind" || f.name == "U";
+    switch (kind) {
+        case FieldKind::reflectivity: p.what = "Reflectivity (" + f.name + ", dBZ)"; break;
+        case FieldKind::vertical: p.what = "Vertical wind (" + f.name + ", upward positive)"; break;
+        case FieldKind::speed: p.what = "Wind speed (" + f.name + ")"; break;
+        case FieldKind::radial: p.what = "Radial wind (" + f.name + ", outward positive)"; break;
+        case FieldKind::tangential: p.what = "Tangential wind (" + f.name + ", counter-clockwise positive)"; break;
+        case FieldKind::component: p.what = std::string(eastward ? "Eastward" : "Northward") + " wind (" + f.name + ")"; break;
+        case FieldKind::other: p.what = f.long_name.empty() ? f.name : f.name + " (" + f.long_name + ")"; break;
+    }
     p.tag = "field_" + file_word(f.name);
     return p;
 }
@@ -175,7 +188,7 @@ PlanData wind_plan(const readback::PlanReader& reader, const ProductInfo& info, 
             w.u[n] -= cu;
             w.v[n] -= cv;
         }
-        p.what = "Storm-relative wind speed (the storm's motion, " + motion_text(*info.motion) + ", taken out)";
+        p.what = "Storm-relative wind speed (storm motion of " + motion_text(*info.motion) + " taken out)";
         p.barbs = "the storm-relative wind";
         p.tag = "wind_storm_relative";
     } else {

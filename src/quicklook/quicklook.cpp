@@ -106,22 +106,14 @@ std::unique_ptr<Drawing> read_drawing(const Options& o, const std::string& input
     const NcFile nc = NcFile::open_for_reading(input, input);
     auto d = std::make_unique<Drawing>();
     d->info = read_info(nc, input);
-    const bool wind_asked = o.height_km || o.units;
-    const Picture picture = resolve_picture(o.picture, d->info.kind, wind_asked);
+    const Picture picture = picture_for(o, d->info.kind);
     if (picture == Picture::section) {
         d->section = read_section(nc, d->info);
         d->sheet = section_sheet(d->section, d->info);
         d->tag = picture_name(picture);
         return d;
     }
-    PlanRequest r;
-    r.picture = picture;
-    r.height_km = o.height_km.value_or(kDefaultHeightKm);
-    r.height_given = o.height_km.has_value();
-    r.var = o.var.value_or("");
-    r.units = o.units;
-    r.storm_relative = o.storm_relative;
-    d->plan = read_plan(nc, d->info, r);
+    d->plan = read_plan(nc, d->info, plan_request(o, picture));
     d->options.vectors = o.vectors;
     d->options.centre = storm_centre(o, d->info, nc, input, d->options.centre_note);
     d->sheet = plan_sheet(d->plan, d->info, d->options);
@@ -338,6 +330,21 @@ Picture resolve_picture(Picture asked, ProductKind kind, bool wind_asked) {
         case ProductKind::profile: return Picture::section;
     }
     return Picture::maxdbz;
+}
+
+Picture picture_for(const Options& o, ProductKind kind) {
+    return resolve_picture(o.picture, kind, o.height_km || o.units);
+}
+
+PlanRequest plan_request(const Options& o, Picture picture) {
+    PlanRequest r;
+    r.picture = picture;
+    r.height_km = o.height_km.value_or(kDefaultHeightKm);
+    r.height_given = o.height_km.has_value();
+    r.var = o.var.value_or("");
+    r.units = o.units;
+    r.storm_relative = o.storm_relative;
+    return r;
 }
 
 std::filesystem::path picture_path(const std::string& input, const std::string& tag, std::optional<double> height_km,

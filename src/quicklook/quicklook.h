@@ -46,6 +46,11 @@ std::string help_text();
 // given), the wind of a wind display product, the section of a profile
 // product.
 Picture resolve_picture(Picture asked, ProductKind kind, bool wind_asked);
+// The same for the options of a run.
+Picture picture_for(const Options& options, ProductKind kind);
+
+// What the options ask of a plan picture.
+PlanRequest plan_request(const Options& options, Picture picture);
 
 // The rule for picture names: the input's name without ".nc" (or
 // ".nc.gz"), "_", the picture's tag, for pictures at a level "_" and the

@@ -80,6 +80,8 @@ inline StormSettings generated_settings(float max_azimuth_deg = 45.0f) {
 }
 
 inline const quicklook::LatLon kNorth{26.5, -88.25}, kSouth{-15.0, 145.0};
+// The grid's columns run on from 178.7 E past 180 to 181.1 (178.9 W).
+inline const quicklook::LatLon kDateline{-17.5, 179.9};
 
 // Writes the storm as kStormInput and converts it in `dir`: the volume
 // product and both display products.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cf/cfcast.h"
 #include "quicklook/quicklook.h"
 #include "storm_fixture.h"
 
@@ -32,7 +33,8 @@ struct Placement {
     StormPlace place;
     double outside_east, outside_north;  // a point beyond the grid's edge, inside the map
     const char* north_or_south;
-    const char* east_or_west;
+    const char* east_or_west;  // "EW": east longitudes west of `dateline`, west ones east of it
+    double dateline = 0.0;
 };
 
 std::vector<Placement> placements() {
@@ -41,8 +43,18 @@ std::vector<Placement> placements() {
     south.lon = 145.0f;
     south.x0 = 50.0f;   // the grid reaches 50 km west and 110 km east of the storm
     south.y0 = 100.0f;  // and 100 km south, 60 km north
+    // Across 180 degrees, the longitudes running on beyond it: 179.7 E
+    // south of the equator, 179.6 W (-179.6) north of it.
+    StormPlace south_dateline, north_dateline;
+    south_dateline.lat = -17.5f;
+    south_dateline.lon = 179.7f;
+    north_dateline.lat = 20.0f;
+    north_dateline.lon = -179.6f;
+    north_dateline.x0 = 90.0f;  // the grid reaches 90 km west and 70 km east of the storm
     return {{"north, centred", StormPlace{}, 0.0, -81.8, "N", "W"},
-            {"south, off-centre", south, -51.8, 0.0, "S", "E"}};
+            {"south, off-centre", south, -51.8, 0.0, "S", "E"},
+            {"south, across 180 degrees", south_dateline, 0.0, -81.8, "S", "EW", 180.0},
+            {"north, across 180 degrees", north_dateline, 0.0, -81.8, "N", "EW", -180.0}};
 }
 
 const Rgb kPage = quicklook::kPageColour;
@@ -50,11 +62,19 @@ const Rgb kMissing = quicklook::kMissingColour;
 
 Rgb dbz_colour(double dbz) { return quicklook::reflectivity_scale().colour(dbz); }
 
+// The CF copy cfcast writes of the volume product in `dir`.
+std::string copy_of_volume(const TempDir& dir) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {(dir / kStormVolume).string()};
+    EXPECT_EQ(run_cfcast(args, out, err), 0) << err.str();
+    return "050828xyz1230_xy_cf.nc";
+}
+
 TEST(PlanPicture, MaximumReflectivityShowsEachFeatureInItsPlaceAndColour) {
     for (const Placement& p : placements()) {
         TempDir dir;
         convert_storm(dir, p.place);
-        for (const std::string& product : {kStormVolume, kStormMaxdbz}) {
+        for (const std::string& product : {kStormVolume, kStormMaxdbz, copy_of_volume(dir)}) {
             SCOPED_TRACE(std::string(p.name) + ", " + product);
             const Drawn d = draw(dir, p.place, product);
             // The eyewall in its high-reflectivity colour all round, the eye in
@@ -166,10 +186,24 @@ TEST(PlanPicture, AxesAreTickedAtTheLatitudesAndLongitudesTheyName) {
             EXPECT_LT(d.png->darkest_around(l.map.x - 3, l.y_of(lat), 1), 60) << label;
             EXPECT_NEAR(l.at(l.map.x, l.y_of(lat)).lat, lat, 1e-9);
         }
+        std::string sides;
         for (double lon : l.lon_ticks) {
             const std::string label = quicklook::longitude_label(lon, l.lon_step);
-            EXPECT_EQ(label.back(), p.east_or_west[0]) << label;
+            if (std::string(p.east_or_west) != "EW") {
+                EXPECT_EQ(label.back(), p.east_or_west[0]) << label;
+            } else if (std::fabs(lon - p.dateline) < 1e-9) {
+                // Neither east nor west: "180°", "180.00°".
+                EXPECT_EQ(label.rfind("180", 0), 0u) << label;
+                EXPECT_EQ(label.substr(label.size() - 2), "\u00b0") << label;
+            } else {
+                EXPECT_EQ(label.back(), lon < p.dateline ? 'E' : 'W') << label;
+                sides += label.back();
+            }
             EXPECT_LT(d.png->darkest_around(l.x_of(lon), l.map.bottom() + 3, 1), 60) << label;
+        }
+        if (std::string(p.east_or_west) == "EW") {
+            EXPECT_NE(sides.find('E'), std::string::npos);
+            EXPECT_NE(sides.find('W'), std::string::npos);
         }
         // The storm's latitude is a tick, and the centre's cross lies on it.
         const double origin_lat = p.place.lat;
@@ -192,7 +226,8 @@ TEST(PlanPicture, WindAtAHeightIsShadedWithItsSpeedAndMissingWindIsNotCalm) {
             double factor;
         };
         for (const Case& c : {Case{kStormVolume, quicklook::SpeedUnit::metres_per_second, 1.0},
-                              Case{kStormWind, quicklook::SpeedUnit::knots, 1.94384}}) {
+                              Case{kStormWind, quicklook::SpeedUnit::knots, 1.94384},
+                              Case{copy_of_volume(dir), quicklook::SpeedUnit::metres_per_second, 1.0}}) {
             SCOPED_TRACE(std::string(p.name) + ", " + c.product);
             const Drawn d = draw(dir, p.place, c.product, Picture::automatic, 2.0);
             ASSERT_TRUE(d.data.height_km.has_value());

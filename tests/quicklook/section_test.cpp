@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "cf/cfcast.h"
 #include "quicklook/quicklook.h"
 #include "storm_fixture.h"
 
@@ -61,19 +62,21 @@ struct DrawnSection {
     Rgb cell(int panel, int i, int k) const { return png->around(x(i), y(panel, k), 3); }
 };
 
-DrawnSection draw_leg(const TempDir& dir) {
-    convert_leg(dir, leg(), track(), "leg.nc");
+// Draws `product` of `dir` (the leg converted when it is leg.nc).
+DrawnSection draw_leg(const TempDir& dir, const std::string& product = "leg.nc") {
+    if (product == "leg.nc") convert_leg(dir, leg(), track(), "leg.nc");
+    const std::string stem = product.substr(0, product.size() - 3);
     quicklook::Options o;
-    o.inputs = {(dir / "leg.nc").string()};
+    o.inputs = {(dir / product).string()};
     std::ostringstream out, err;
     EXPECT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), (dir / "leg_section.png").string() + "\n");
+    EXPECT_EQ(out.str(), (dir / (stem + "_section.png")).string() + "\n");
     DrawnSection d;
-    const NcFile nc = NcFile::open_for_reading(dir / "leg.nc", "leg.nc");
-    const quicklook::ProductInfo info = quicklook::read_info(nc, "leg.nc");
+    const NcFile nc = NcFile::open_for_reading(dir / product, product);
+    const quicklook::ProductInfo info = quicklook::read_info(nc, product);
     d.data = quicklook::read_section(nc, info);
     d.layout = quicklook::section_layout(d.data, info);
-    d.png = std::make_unique<Png>(dir / "leg_section.png");
+    d.png = std::make_unique<Png>(dir / (stem + "_section.png"));
     return d;
 }
 
@@ -127,6 +130,25 @@ TEST(SectionPicture, AnalysisSpeedAtTheAircraftsAltitudeInterpolatesInHeight) {
     const std::vector<float> u = quicklook::speed_at_flight_level(small);
     EXPECT_TRUE(std::isnan(u[0]));  // one level of the pair missing
     EXPECT_FLOAT_EQ(u[1], 30.0f);
+}
+
+// The CF copy of the profile product draws the same sections, pixel for
+// pixel, and the same flight-level trace.
+TEST(SectionPicture, TheCopyOfAProfileProductDrawsTheSamePanels) {
+    TempDir dir;
+    const DrawnSection product = draw_leg(dir);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {(dir / "leg.nc").string()};
+    ASSERT_EQ(run_cfcast(args, out, err), 0) << err.str();
+    const DrawnSection copy = draw_leg(dir, "leg_cf.nc");
+    std::size_t differ = 0;
+    for (const quicklook::Box& b : {product.layout.panels[0], product.layout.panels[1], product.layout.panels[2],
+                                    product.layout.flight}) {
+        for (double y = b.y; y < b.bottom(); ++y) {
+            for (double x = b.x; x < b.right(); ++x) differ += product.png->at(x, y) != copy.png->at(x, y);
+        }
+    }
+    EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace

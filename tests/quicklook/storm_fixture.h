@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -220,23 +221,25 @@ struct DrawnPlan {
     quicklook::Rgb km(double east, double north) const { return png->around(x(east, north), y(east, north)); }
 };
 
-// Draws `product` of `dir` as pic.png, positions counted from `origin`.
+// Draws `product` of `dir` as pic.png, positions counted from `origin`;
+// `more` sets options beyond the picture and the height.
 inline DrawnPlan draw_plan(const TempDir& dir, quicklook::LatLon origin, const std::string& product,
                            quicklook::Picture picture = quicklook::Picture::automatic,
-                           std::optional<double> height = std::nullopt) {
+                           std::optional<double> height = std::nullopt,
+                           const std::function<void(quicklook::Options&)>& more = {}) {
     quicklook::Options o;
     o.inputs = {(dir / product).string()};
     o.picture = picture;
     o.height_km = height;
     o.output = (dir / "pic.png").string();
+    if (more) more(o);
     std::ostringstream out, err;
     EXPECT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
     EXPECT_EQ(out.str(), (dir / "pic.png").string() + "\n");
     DrawnPlan d;
     const NcFile nc = NcFile::open_for_reading(dir / product, product);
-    d.info = quicklook::read_info(nc, product);
-    d.data = quicklook::read_plan(nc, d.info, quicklook::resolve_picture(picture, d.info.kind, height.has_value()),
-                                  height.value_or(quicklook::kDefaultHeightKm));
+    d.info = quicklook::read_info(nc, (dir / product).string());
+    d.data = quicklook::read_plan(nc, d.info, quicklook::plan_request(o, quicklook::picture_for(o, d.info.kind)));
     d.layout = quicklook::plan_layout(d.data, d.info);
     d.png = std::make_unique<Png>(dir / "pic.png");
     EXPECT_EQ(d.png->width(), d.layout.width);

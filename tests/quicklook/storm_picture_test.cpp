@@ -25,7 +25,7 @@ struct Hemisphere {
     const char* name;
     quicklook::LatLon origin;
 };
-const Hemisphere kHemispheres[] = {{"north", kNorth}, {"south", kSouth}};
+const Hemisphere kHemispheres[] = {{"north", kNorth}, {"south", kSouth}, {"south, across 180 degrees", kDateline}};
 
 std::string colour_text(Rgb c) {
     std::ostringstream s;
@@ -297,6 +297,108 @@ TEST(GeneratedStormPicture, DisplayProductsRingTheStormCentre) {
             EXPECT_LT(d.png->darkest_around(d.x(0, 0), d.y(0, 0) - 5, 0), 90);
             EXPECT_LT(d.png->darkest_around(d.x(0, 0), d.y(0, 0) + 5, 0), 90);
         }
+    }
+}
+
+// Any field at the level nearest the height: the vertical wind at 4.5 km
+// (the eyewall's updraft, sloping outward, and the eye's downdraft) on the
+// diverging scale, the reflectivity at 3 km on the radar scale, each spot in
+// the colours of the values the generator wrote at that level.
+TEST(GeneratedStormPicture, AnyFieldAtTheLevelNearestTheHeight) {
+    for (const Hemisphere& h : kHemispheres) {
+        SCOPED_TRACE(h.name);
+        TempDir dir;
+        const GeneratedStorm g(generated_settings(), static_cast<float>(h.origin.lat), static_cast<float>(h.origin.lon));
+        convert_generated(dir, g);
+        const Storm& s = g.storm;
+        const auto field = [&](const char* var, double height) {
+            return draw_plan(dir, g.origin(), kStormVolume, Picture::field, height,
+                             [&](quicklook::Options& o) { o.var = var; });
+        };
+        const DrawnPlan w = field("W", 4.4);
+        ASSERT_EQ(w.data.height_km, 4.5);
+        EXPECT_EQ(w.data.scale.edges, quicklook::vertical_wind_scale().edges);
+        const int k_w = 9;
+        ASSERT_DOUBLE_EQ(g.z_of(k_w), 4.5);
+        const CellValue updraft = [&](int i, int j) -> std::optional<double> {
+            const auto v = g.wind(i, j, k_w);
+            if (!v) return std::nullopt;
+            return v->w;
+        };
+        const double ring = s.eyewall_radius_km(4.5);
+        const Km wall = at_azimuth(ring, s.strongest_azimuth_deg()), eye{1.0, 1.0};
+        expect_spot(w, g, wall, updraft, "eyewall updraft", 0.01);
+        expect_spot(w, g, eye, updraft, "eye", 0.01);
+        const auto klass = [](const DrawnPlan& d, Km p) {
+            return class_of_colour(d.data.scale, d.km(p.east, p.north)).value_or(999);
+        };
+        EXPECT_GE(klass(w, wall), w.data.scale.class_of(2.0));
+        EXPECT_LT(klass(w, eye), w.data.scale.class_of(0.0));
+
+        const DrawnPlan dbz = field("REFLECTIVITY", 3.0);
+        const int k_dbz = 6;
+        ASSERT_DOUBLE_EQ(g.z_of(k_dbz), 3.0);
+        const CellValue at_level = [&](int i, int j) { return g.dbz(i, j, k_dbz); };
+        EXPECT_EQ(dbz.data.scale.edges, quicklook::reflectivity_scale().edges);
+        for (const Km& p : {at_azimuth(s.eyewall_radius_km(3.0), s.strongest_azimuth_deg()), eye,
+                            at_azimuth(s.eyewall_radius_km(3.0), s.strongest_azimuth_deg() + 180.0)}) {
+            expect_spot(dbz, g, p, at_level, "reflectivity at 3 km");
+        }
+    }
+}
+
+// A storm moving north at 9 m/s without asymmetry, the settings recording
+// its motion: with the motion taken out its wind is the same all round, and
+// each spot has the storm-relative speed the formulas give; without, the
+// earth-relative speed, here in knots.
+TEST(GeneratedStormPicture, StormRelativeWindAndWindInKnots) {
+    for (const Hemisphere& h : kHemispheres) {
+        SCOPED_TRACE(h.name);
+        StormSettings settings = generated_settings();
+        settings.wind_asymmetry = 0.0f;
+        settings.motion_u = 0.0f;
+        settings.motion_v = 9.0f;
+        TempDir dir;
+        std::string parameters = example_parameters();
+        const auto line = parameters.find("2.5, -1.0");
+        ASSERT_NE(line, std::string::npos);
+        parameters.replace(line, 9, "0.0, 9.0 ");
+        dir.write("parameters.txt", parameters);
+        const GeneratedStorm g(settings, static_cast<float>(h.origin.lat), static_cast<float>(h.origin.lon));
+        convert_generated(dir, g);
+        const int k = 4;  // 2.0 km
+        const CellValue relative = [&](int i, int j) -> std::optional<double> {
+            if (!g.wind(i, j, k)) return std::nullopt;
+            const StormWind sr = g.storm.storm_relative_wind(g.x_of(i), g.y_of(j), g.z_of(k));
+            return std::hypot(sr.u, sr.v);
+        };
+        const CellValue knots = [&](int i, int j) -> std::optional<double> {
+            const auto w = g.wind(i, j, k);
+            if (!w) return std::nullopt;
+            return std::hypot(w->u, w->v) * 1.94384;
+        };
+        const DrawnPlan sr = draw_plan(dir, g.origin(), kStormVolume, Picture::wind, 2.0,
+                                       [](quicklook::Options& o) { o.storm_relative = true; });
+        const DrawnPlan kt = draw_plan(dir, g.origin(), kStormVolume, Picture::wind, 2.0,
+                                       [](quicklook::Options& o) { o.units = quicklook::SpeedUnit::knots; });
+        EXPECT_NE(quicklook::plan_subtitle(sr.data, sr.info).find("Storm-relative wind speed (storm motion of 9.0 m/s "
+                                                                  "toward 0\u00b0 taken out)"),
+                  std::string::npos);
+        EXPECT_EQ(kt.data.scale.title, "kt");
+        auto klass = [](const DrawnPlan& d, Km p) {
+            return class_of_colour(d.data.scale, d.km(p.east, p.north)).value_or(999);
+        };
+        std::vector<std::size_t> classes;
+        for (double azimuth : {0.0, 90.0, 180.0, 270.0}) {
+            const Km p = at_azimuth(45.0, azimuth);
+            expect_spot(sr, g, p, relative, "storm-relative wind speed", 0.05);
+            expect_spot(kt, g, p, knots, "wind speed in knots", 0.1);
+            classes.push_back(klass(sr, p));
+        }
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), classes[0]), 4) << "not the same all round";
+        // Earth-relative, the side where the motion adds is faster.
+        const int sense = g.storm.sense();
+        EXPECT_GT(klass(kt, at_azimuth(45.0, sense > 0 ? 90.0 : 270.0)), klass(kt, at_azimuth(45.0, sense > 0 ? 270.0 : 90.0)));
     }
 }
 
