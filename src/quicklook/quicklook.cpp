@@ -10,6 +10,7 @@
 #include "centre/centre.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "naming/product_names.h"
 #include "nc/nc_file.h"
 
 namespace radar::quicklook {
@@ -45,8 +46,22 @@ std::string height_tag(double km) {
     return buf;
 }
 
-const std::string kDisplayMaxdbzPrefix = "ZEPRAMaxdb_";
-const std::string kDisplayWindPrefix = "ZEPRAWindComponents_";
+// The wind display product beside a maximum-reflectivity one of the file
+// name `name` (either as volcast names them, as their CF copies or
+// gzipped), by the products' naming rules; empty for any other name.
+std::string wind_sibling(const std::string& name) {
+    static const std::string kSample = "0123456789abc";  // an analysis identifier: 13 characters
+    const std::string maxdbz = maxdbz_file_name(kSample);
+    const std::size_t at = maxdbz.find(kSample);
+    const std::string prefix = maxdbz.substr(0, at);
+    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + kSample.size()) return {};
+    const std::string id = name.substr(prefix.size(), kSample.size());
+    const std::string own = maxdbz_file_name(id), wind = wind_file_name(id);
+    if (name == own) return wind;
+    if (name == cf_copy_path(own).string()) return cf_copy_path(wind).string();
+    if (name == own + ".gz") return wind + ".gz";
+    return {};
+}
 
 // The storm centre for the range rings, and a word on where it comes from.
 std::optional<LatLon> storm_centre(const Options& o, const ProductInfo& info, const NcFile& nc,
@@ -70,9 +85,8 @@ std::optional<LatLon> storm_centre(const Options& o, const ProductInfo& info, co
         }
     }
     if (info.kind == ProductKind::maxdbz_display) {
-        const std::string name = input.filename().string();
-        if (name.rfind(kDisplayMaxdbzPrefix, 0) == 0) {
-            const std::string sibling = kDisplayWindPrefix + name.substr(kDisplayMaxdbzPrefix.size());
+        const std::string sibling = wind_sibling(input.filename().string());
+        if (!sibling.empty()) {
             const std::filesystem::path path = input.parent_path() / sibling;
             std::error_code ec;
             if (std::filesystem::exists(path, ec)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -413,6 +414,51 @@ TEST(Runs, AnAtlasHoldsEveryPictureAsAPageAndAppearsWhole) {
     EXPECT_NE(none.err.find("quicklook: " + *o.atlas + ": no picture could be drawn"), std::string::npos) << none.err;
     EXPECT_EQ(dir.read("old.pdf"), "the previous atlas");
     EXPECT_EQ(dir.listing(), kept);
+}
+
+// Products as the batch flow stores them, gzipped: drawn as the products
+// themselves, from memory (nothing but the picture appears beside them),
+// named without ".nc.gz", the maximum-reflectivity one ringed about the
+// centre found in its gzipped wind sibling.
+TEST(Runs, GzippedProductsAreDrawnAsTheProductsThemselves) {
+    TempDir dir;
+    testing::convert_storm(dir, testing::StormPlace{});
+    for (const std::string& name : {testing::kStormVolume, testing::kStormMaxdbz, testing::kStormWind}) {
+        const std::string command = "gzip -c '" + (dir / name).string() + "' > '" + (dir / (name + ".gz")).string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::filesystem::remove(dir / testing::kStormWind);  // its gzipped copy alone beside the maximum
+    Options o;
+    o.inputs = {(dir / (testing::kStormVolume + ".gz")).string(), (dir / (testing::kStormMaxdbz + ".gz")).string()};
+    const std::string before = dir.listing();
+    const QuicklookRun r = run(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string volume_picture = (dir / "050828xyz1230_xy_maxdbz.png").string();
+    const std::string maxdbz_picture = (dir / "ZEPRAMaxdb_050828xyz1230z_maxdbz.png").string();
+    EXPECT_EQ(r.out, volume_picture + "\n" + maxdbz_picture + "\n");
+    std::vector<std::string> names = testing::lines_of(before);
+    names.push_back("050828xyz1230_xy_maxdbz.png");
+    names.push_back("ZEPRAMaxdb_050828xyz1230z_maxdbz.png");
+    EXPECT_EQ(dir.listing(), testing::listing_of(names));
+    // The same field as from the product itself.
+    for (const std::string& name : {testing::kStormVolume, testing::kStormMaxdbz}) {
+        const NcFile plain = NcFile::open_for_reading(dir / name, name);
+        const NcFile gzipped = NcFile::open_for_reading(dir / (name + ".gz"), name + ".gz");
+        const PlanData a = read_plan(plain, read_info(plain, name), Picture::maxdbz, 2.0);
+        const PlanData b = read_plan(gzipped, read_info(gzipped, name + ".gz"), Picture::maxdbz, 2.0);
+        EXPECT_EQ(a.grid.lon, b.grid.lon) << name;
+        ASSERT_EQ(a.shade.size(), b.shade.size());
+        for (std::size_t n = 0; n < a.shade.size(); ++n) {
+            ASSERT_TRUE(a.shade[n] == b.shade[n] || (std::isnan(a.shade[n]) && std::isnan(b.shade[n]))) << n;
+        }
+    }
+    // The cross on the storm centre, found in the gzipped wind display product.
+    const NcFile maxdbz = NcFile::open_for_reading(dir / testing::kStormMaxdbz, testing::kStormMaxdbz);
+    const ProductInfo info = read_info(maxdbz, o.inputs[1]);
+    const PlanLayout l = plan_layout(read_plan(maxdbz, info, Picture::maxdbz, 2.0), info);
+    const testing::Png png(maxdbz_picture);
+    const LatLon c{26.5, -88.25};
+    EXPECT_LT(png.darkest_around(l.x_of(c.lon) + 5, l.y_of(c.lat), 0), 90);  // the cross on the centre
 }
 
 struct ProgramRun {
