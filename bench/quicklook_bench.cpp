@@ -33,6 +33,10 @@ const fs::path& products() {
         s.kmax = 37;
         s.coverage_km = 250.0f;
         radar::write_storm(dir / "050828xyz1230_xy.w", radar::storm_header(s), s);
+        // The settings' first entries, with the storm's motion for the
+        // storm-relative wind (the rest of the file may end early).
+        std::ofstream(dir / "parameters.txt") << "2005 8 28\nKATRINA\n123000 130000\n" << s.motion_u << ", "
+                                               << s.motion_v << "\n";
         std::ofstream(dir / "infiles") << "050828xyz1230_xy.w\n";
         std::ofstream(dir / "outfiles") << "050828xyz1230_xy.nc\n";
         std::ostringstream out, err;
@@ -44,11 +48,13 @@ const fs::path& products() {
     return dir;
 }
 
-void draw(benchmark::State& state, const std::string& product, ql::Picture picture, const std::string& output) {
+void draw(benchmark::State& state, const std::string& product, ql::Picture picture, const std::string& output,
+          void (*more)(ql::Options&) = nullptr) {
     ql::Options o;
     o.inputs = {(products() / product).string()};
     o.picture = picture;
     o.output = (products() / output).string();
+    if (more) more(o);
     for (auto _ : state) {
         std::ostringstream out, err;
         if (ql::run_quicklook(o, out, err) != 0) {
@@ -82,6 +88,41 @@ void BM_DisplayWindPdf(benchmark::State& state) {
     draw(state, "ZEPRAWindComponents_050828xyz1230z.nc", ql::Picture::wind, "p.pdf");
 }
 BENCHMARK(BM_DisplayWindPdf)->Unit(benchmark::kMillisecond);
+
+// Any field at a level: the vertical wind at 8 km on its diverging scale.
+void BM_VolumeFieldPng(benchmark::State& state) {
+    draw(state, "050828xyz1230_xy.nc", ql::Picture::field, "p.png", [](ql::Options& o) {
+        o.var = "W";
+        o.height_km = 8.0;
+    });
+}
+BENCHMARK(BM_VolumeFieldPng)->Unit(benchmark::kMillisecond);
+
+// The storm's motion taken out of the volume product's wind, shaded in knots.
+void BM_VolumeStormRelativeWindPng(benchmark::State& state) {
+    draw(state, "050828xyz1230_xy.nc", ql::Picture::wind, "p.png", [](ql::Options& o) {
+        o.storm_relative = true;
+        o.units = ql::SpeedUnit::knots;
+    });
+}
+BENCHMARK(BM_VolumeStormRelativeWindPng)->Unit(benchmark::kMillisecond);
+
+// The three products of the analysis as the pages of one atlas.
+void BM_AtlasOfThreePdf(benchmark::State& state) {
+    ql::Options o;
+    for (const char* name : {"050828xyz1230_xy.nc", "ZEPRAMaxdb_050828xyz1230z.nc", "ZEPRAWindComponents_050828xyz1230z.nc"}) {
+        o.inputs.push_back((products() / name).string());
+    }
+    o.atlas = (products() / "atlas.pdf").string();
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (ql::run_quicklook(o, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AtlasOfThreePdf)->Unit(benchmark::kMillisecond);
 
 void BM_CirculationCentre(benchmark::State& state) {
     const radar::NcFile nc = radar::NcFile::open_for_reading(products() / "ZEPRAWindComponents_050828xyz1230z.nc", "w");

@@ -209,13 +209,18 @@ TEST(GeneratedStormPicture, StrongestEyewallAndWindsLieInTheQuadrantChosen) {
 // cyclonic wind (east in the north, west in the south) and weakest
 // opposite, and the radial wind flows out ahead of the storm and in behind
 // it; the storm-relative tangential wind alone would be the same all round.
+StormSettings moving_north() {
+    StormSettings s = generated_settings();
+    s.wind_asymmetry = 0.0f;
+    s.motion_u = 0.0f;
+    s.motion_v = 9.0f;
+    return s;
+}
+
 TEST(GeneratedStormPicture, WindsOfAMovingStormAboutItsCentre) {
     for (const Hemisphere& h : kHemispheres) {
         SCOPED_TRACE(h.name);
-        StormSettings s = generated_settings();
-        s.wind_asymmetry = 0.0f;
-        s.motion_u = 0.0f;
-        s.motion_v = 9.0f;
+        const StormSettings s = moving_north();
         TempDir dir;
         const GeneratedStorm g(s, static_cast<float>(h.origin.lat), static_cast<float>(h.origin.lon));
         convert_generated(dir, g);
@@ -354,10 +359,7 @@ TEST(GeneratedStormPicture, AnyFieldAtTheLevelNearestTheHeight) {
 TEST(GeneratedStormPicture, StormRelativeWindAndWindInKnots) {
     for (const Hemisphere& h : kHemispheres) {
         SCOPED_TRACE(h.name);
-        StormSettings settings = generated_settings();
-        settings.wind_asymmetry = 0.0f;
-        settings.motion_u = 0.0f;
-        settings.motion_v = 9.0f;
+        const StormSettings settings = moving_north();
         TempDir dir;
         std::string parameters = example_parameters();
         const auto line = parameters.find("2.5, -1.0");
