@@ -21,9 +21,18 @@ namespace fs = std::filesystem;
 namespace ql = radar::quicklook;
 
 // A working directory with the volume and display products of one analysis,
-// made once.
+// made once and removed when the benchmarks end (it holds 190 MB).
+struct ProductsDir {
+    fs::path path;
+    ~ProductsDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 const fs::path& products() {
-    static fs::path dir;
+    static ProductsDir made;
+    fs::path& dir = made.path;
     if (dir.empty()) {
         std::string pattern = (fs::temp_directory_path() / "radarcast-quicklook-bench-XXXXXX").string();
         dir = ::mkdtemp(pattern.data());

@@ -1,5 +1,7 @@
 #include "readback/axes.h"
 
+#include <limits>
+
 #include "files/errors.h"
 
 namespace radar::readback {
@@ -40,7 +42,7 @@ OnAxes::OnAxes(const NcFile& nc, const ProductInfo& info, const NcVar& v, const 
     }
 }
 
-Field OnAxes::read(std::size_t first_level, std::size_t levels) const {
+std::vector<float> OnAxes::raw(std::size_t first_level, std::size_t levels, std::size_t stride[3]) const {
     const std::size_t rank = var_.dimids.size();
     std::vector<std::size_t> start(rank, 0), count(rank, 1);
     for (std::size_t a = 0; a < 2; ++a) {
@@ -50,10 +52,10 @@ Field OnAxes::read(std::size_t first_level, std::size_t levels) const {
         start[position_[2]] = first_level;
         count[position_[2]] = levels;
     }
-    std::vector<float> raw(nc_.checked_count(count, sizeof(float), "variable " + var_.name));
-    nc_.get_vara(var_.id, start, count, raw);
+    std::vector<float> values(nc_.checked_count(count, sizeof(float), "variable " + var_.name));
+    nc_.get_vara(var_.id, start, count, values);
     // The stride of each axis in the slab read, its dimensions in the file's order.
-    std::size_t stride[3] = {0, 0, 0};
+    stride[0] = stride[1] = stride[2] = 0;
     std::size_t step = 1;
     for (std::size_t d = rank; d-- > 0;) {
         for (std::size_t a = 0; a < 3; ++a) {
@@ -61,13 +63,38 @@ Field OnAxes::read(std::size_t first_level, std::size_t levels) const {
         }
         step *= count[d];
     }
+    return values;
+}
+
+Field OnAxes::read(std::size_t first_level, std::size_t levels) const {
+    std::size_t stride[3];
+    const std::vector<float> values = raw(first_level, levels, stride);
     const std::size_t ni = n_[0], nj = n_[1];
     Field out(ni * nj * levels);
     for (std::size_t k = 0; k < levels; ++k) {
         for (std::size_t j = 0; j < nj; ++j) {
             const std::size_t base = k * stride[2] + j * stride[1];
             float* row = &out[ni * (j + nj * k)];
-            for (std::size_t i = 0; i < ni; ++i) row[i] = missing_(raw[base + i * stride[0]]);
+            for (std::size_t i = 0; i < ni; ++i) row[i] = missing_(values[base + i * stride[0]]);
+        }
+    }
+    return out;
+}
+
+Field OnAxes::maximum_over_levels() const {
+    std::size_t stride[3];
+    const std::vector<float> values = raw(0, n_[2], stride);
+    const std::size_t ni = n_[0], nj = n_[1];
+    Field out(ni * nj, std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t j = 0; j < nj; ++j) {
+        for (std::size_t i = 0; i < ni; ++i) {
+            const float* column = &values[i * stride[0] + j * stride[1]];
+            float m = out[i + ni * j];
+            for (std::size_t k = 0; k < n_[2]; ++k) {
+                const float v = missing_(column[k * stride[2]]);
+                if (v == v && !(v <= m)) m = v;
+            }
+            out[i + ni * j] = m;
         }
     }
     return out;

@@ -37,8 +37,14 @@ public:
     Field level(std::size_t k) const;
     // Every value, [i + columns * (j + rows * k)], NaN where missing.
     Field all() const;
+    // The largest present value of each column over the levels, NaN where
+    // there is none, [i + columns * j].
+    Field maximum_over_levels() const;
 
 private:
+    // The values of `levels` levels from `first_level` as the file stores
+    // them, and the stride of each axis among them.
+    std::vector<float> raw(std::size_t first_level, std::size_t levels, std::size_t stride[3]) const;
     Field read(std::size_t first_level, std::size_t levels) const;
 
     const NcFile& nc_;

@@ -289,17 +289,7 @@ std::vector<double> PlanReader::levels() const {
 
 Field PlanReader::column_maximum() const {
     if (info_.kind == ProductKind::volume) {
-        const OnAxes refl = on_grid(require_field("REFLECTIVITY", "equivalent_reflectivity_factor"));
-        const Field all = refl.all();
-        const std::size_t n = static_cast<std::size_t>(grid_.ni) * static_cast<std::size_t>(grid_.nj);
-        Field out(n, kNaN);
-        for (std::size_t k = 0; k < refl.levels(); ++k) {
-            const float* level = &all[k * n];
-            for (std::size_t c = 0; c < n; ++c) {
-                if (level[c] == level[c] && !(level[c] <= out[c])) out[c] = level[c];
-            }
-        }
-        return out;
+        return on_grid(require_field("REFLECTIVITY", "equivalent_reflectivity_factor")).maximum_over_levels();
     }
     if (info_.kind != ProductKind::maxdbz_display) {
         throw InputError(info_.file, "a " + kind_name(info_.kind) + " holds no reflectivity");
