@@ -131,7 +131,7 @@ double colour_bar_label_width(const ColourScale& scale) {
     double names = 0.0;
     for (const ClassName& n : scale.names) names = std::max(names, text_width(n.name, kClassNameFont));
     if (names > 0.0) w += kNameGap + 5.0 + names;
-    return std::max(w, text_width("no data", kBarLabelFont) + kLabelGap);
+    return std::max(w, kTickLength + kLabelGap + text_width("no data", kBarLabelFont));
 }
 
 void draw_colour_bar(cairo_t* cr, const ColourBar& bar, const ColourScale& scale, const Box& missing_swatch) {
