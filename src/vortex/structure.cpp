@@ -150,12 +150,11 @@ Structure reduce(const Volume& v, const std::vector<Centre>& centres, const Sett
     const double sense = settings.sense < 0 ? -1.0 : 1.0;
     const int needed = static_cast<int>(std::ceil(settings.coverage * kAzimuths - 1e-9));
 
-    // The rings every level's centre holds inside the grid.
-    std::size_t rings = kMaxRings;
+    // The levels that share a centre, each group with the rings that fit
+    // about it; the radius axis reaches the farthest of them.
     std::vector<Group> groups;
     for (std::size_t k = 0; k < v.nz(); ++k) {
         const Centre& c = centres[k];
-        rings = std::min(rings, ring_count(v.x, v.y, c.x_km, c.y_km, dr));
         auto same = std::find_if(groups.begin(), groups.end(),
                                  [&](const Group& g) { return g.cx == c.x_km && g.cy == c.y_km; });
         if (same == groups.end()) {
@@ -164,7 +163,11 @@ Structure reduce(const Volume& v, const std::vector<Centre>& centres, const Sett
         }
         same->levels.push_back(k);
     }
-    for (Group& g : groups) g.grid = polar_grid(v.x, v.y, g.cx, g.cy, dr, rings);
+    std::size_t rings = 0;
+    for (Group& g : groups) {
+        g.grid = polar_grid(v.x, v.y, g.cx, g.cy, dr, ring_count(v.x, v.y, g.cx, g.cy, dr));
+        rings = std::max(rings, g.grid.rings);
+    }
 
     Structure s;
     s.centres = centres;
@@ -188,6 +191,7 @@ Structure reduce(const Volume& v, const std::vector<Centre>& centres, const Sett
         for (std::size_t task = first; task < last; ++task) {
             const Group& g = groups[task / rings];
             const std::size_t n = task % rings;
+            if (n >= g.grid.rings) continue;  // beyond this centre's largest circle: missing
             const std::size_t levels = g.levels.size();
             for (auto* b : {&vt, &vr, &w, &dbz}) b->assign(levels * kAzimuths, kNaN);
             for (int a = 0; a < kAzimuths; ++a) {

@@ -198,13 +198,20 @@ TEST(Reduce, EachLevelAboutItsOwnCentreAndTheTiltBetweenThem) {
     const Volume v = two_levels(0.6, -0.8);
     std::vector<Centre> centres = {{0.0, 0.0, CentreSource::found}, {0.6, -0.8, CentreSource::found}};
     const Structure s = reduce(v, centres, Settings{});
-    ASSERT_EQ(s.rings(), 2u);  // 1.2 km from the upper centre to the south side
+    // Three rings about the origin; the upper centre lies 1.2 km from the
+    // south side, so its ring of 2 km is outside the grid: missing there.
+    ASSERT_EQ(s.rings(), 3u);
     for (std::size_t k = 0; k < 2; ++k) {
-        for (std::size_t n = 0; n < 2; ++n) {
+        for (std::size_t n = 0; n < (k == 0 ? 3u : 2u); ++n) {
             EXPECT_NEAR(s.tangential[s.at(k, n)], s.radius[n], 1e-5) << "level " << k << " ring " << n;
             EXPECT_NEAR(s.radial[s.at(k, n)], 0.0, 1e-5);
         }
     }
+    for (const auto* f : {&s.tangential, &s.coverage, &s.reflectivity_coverage, &s.vt_wn1_amplitude}) {
+        EXPECT_TRUE(std::isnan((*f)[s.at(1, 2)]));
+    }
+    EXPECT_EQ(s.rmw[0], 2.0f);
+    EXPECT_EQ(s.rmw[1], 1.0f);
     ASSERT_TRUE(s.tilt_km && s.tilt_bearing);
     EXPECT_NEAR(*s.tilt_km, 1.0, 1e-12);
     EXPECT_NEAR(*s.tilt_bearing, std::atan2(0.6, -0.8) / kDeg, 1e-9);
