@@ -24,27 +24,32 @@ const char* const kVortexUsage =
     "[--height KM] [--tilt-heights LO,HI] [--centre-within KM] PRODUCT...";
 
 std::string vortex_help() {
-    return "Reduces each volume product (or its CF copy, or either gzipped) to the storm's\n"
-           "structure: azimuthal means of the tangential, radial and vertical wind and the\n"
-           "reflectivity by radius and height about the centre, their coverage, the\n"
-           "wavenumber-1 and -2 asymmetry of the tangential wind and the reflectivity,\n"
-           "Vmax and the radius of maximum wind at each height, and the vortex's tilt.\n"
+    return "\n"
+           "Reduces each volume product (or its CF copy) to the storm's structure: the\n"
+           "azimuthal means of the tangential, radial and vertical wind and of the\n"
+           "reflectivity by radius and height about the centre, with their coverage; the\n"
+           "wavenumber-1 and -2 asymmetry of the tangential wind and the reflectivity;\n"
+           "Vmax and the radius of maximum wind at each height; the vortex's tilt.\n"
            "Writes NAME_vortex.nc beside each NAME.nc and prints a CSV header and one\n"
            "line of scalars per product.\n"
+           "\n"
+           "Options:\n"
            "  -o DIR               write the NAME_vortex.nc files into the directory DIR\n"
            "  --csv FILE           write the CSV lines to FILE instead of standard output\n"
-           "  --find-centre        the circulation centre of each height's wind (within\n"
-           "                       --centre-within KM of the analysis origin, 50 by\n"
-           "                       default) instead of the origin; a height where none is\n"
-           "                       found keeps the origin and is flagged\n"
+           "  --find-centre        the circulation centre of each height's wind instead of\n"
+           "                       the analysis origin; a height where none is found\n"
+           "                       keeps the origin and is flagged\n"
+           "  --centre-within KM   how far from the origin a centre is looked for (50)\n"
            "  --storm-relative     take out the storm motion the product's settings record\n"
            "  --coverage F         share of a ring's 360 points needed for its mean, above\n"
            "                       0 and at most 1 (0.75)\n"
            "  --dr KM              ring spacing (the grid spacing)\n"
            "  --height KM          height of the CSV line's values (2)\n"
-           "  --tilt-heights LO,HI heights of the tilt and the RMW's slope (2,8)\n"
+           "  --tilt-heights LO,HI\n"
+           "                       heights of the tilt and the RMW's slope (2,8)\n"
            "  -h, --help           this text\n"
            "  -V, --version        the version\n"
+           "\n"
            "A product that cannot be read or reduced gives one line on standard error and\n"
            "exit status 1; the others are still done.  docs/vortexcast.md gives the\n"
            "method's formulas.\n";
@@ -250,6 +255,9 @@ int run_vortexcast(std::span<const std::string> args, std::ostream& out, std::os
             status = 1;
         } catch (const std::bad_alloc&) {
             err << "vortexcast: " << input.string() << ": not enough memory\n";
+            status = 1;
+        } catch (const std::exception& e) {
+            err << "vortexcast: " << input.string() << ": " << e.what() << '\n';
             status = 1;
         }
     }
