@@ -57,6 +57,7 @@ std::vector<float> field(const NcFile& nc, const readback::ProductInfo& info, co
                                                : std::vector<std::size_t>{nx, ny, nz, v.shape[3]};
     if (v.shape != want) throw InputError(info.file, "variable " + name + " does not have the shape of U");
     const std::size_t points = nx * ny * nz;
+    nc.checked_count(std::vector<std::size_t>{nx, ny, nz}, sizeof(float), "variable " + name);
     std::vector<float> stored(points);
     const std::vector<std::size_t> start(4, 0);
     const std::vector<std::size_t> count = copy ? std::vector<std::size_t>{1, nz, ny, nx}

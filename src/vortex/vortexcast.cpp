@@ -158,10 +158,6 @@ namespace {
 std::string vortex_of(const VortexOptions& o, const std::filesystem::path& input,
                       const std::filesystem::path& output, const ProductNotes& base) {
     const std::string name = input.string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(input, ec);
-    if (ec || !std::filesystem::exists(status)) throw InputError(name, "no such file");
-    if (!std::filesystem::is_regular_file(status)) throw InputError(name, "not a regular file");
     const NcFile nc = NcFile::open_for_reading(input, name);
     const Analysis a = read_analysis(nc, name);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,6 +169,23 @@ TEST(Vortexcast, CfCopyGivesTheSameStructure) {
     }
 }
 
+TEST(Vortexcast, GzippedProductGivesTheSameStructure) {
+    TempDir dir, zipped;
+    const auto path = product(dir, clear_storm(), "storm");
+    ASSERT_EQ(std::system(("gzip -c " + testing::quoted(path) + " > " + testing::quoted(zipped / "storm.nc.gz")).c_str()),
+              0);
+    const Outcome a = vortexcast({path.string()});
+    const Outcome b = vortexcast({(zipped / "storm.nc.gz").string()});
+    ASSERT_EQ(b.status, 0) << b.err;
+    auto ra = table(a.out), rb = table(b.out);
+    ra.at(0).erase("product");
+    rb.at(0).erase("product");
+    EXPECT_EQ(ra[0], rb[0]);
+    EXPECT_EQ(zipped.listing(), "storm.nc.gz\nstorm_vortex.nc\n");
+    const NcReader fa(dir / "storm_vortex.nc"), fb(zipped / "storm_vortex.nc");
+    EXPECT_EQ(fa.floats("tangential_wind"), fb.floats("tangential_wind"));
+}
+
 TEST(Vortexcast, LeaningVortexHasItsTiltWithFindCentre) {
     TempDir dir;
     StormSettings s = clear_storm();
@@ -229,12 +247,20 @@ TEST(Vortexcast, BadInputsFailAloneWithOneLineEach) {
     std::filesystem::create_directory(dir / "folder.nc");
     std::filesystem::create_directory(dir / "taken_vortex.nc");  // the structure's name is a directory
     std::filesystem::copy_file(good, dir / "taken.nc");
+    // The product cut short, as a file and as gzip data.
+    const std::string bytes = testing::read_file(good);
+    dir.write("short.nc", bytes.substr(0, bytes.size() * 9 / 10));
+    ASSERT_EQ(std::system(("gzip -c " + testing::quoted(good) + " | head -c 20000 > " +
+                           testing::quoted(dir / "short.nc.gz")).c_str()),
+              0);
     struct Case {
         std::string input, named, message;  // the line names the input, or the output that failed
     };
     const std::vector<Case> cases = {
-        {(dir / "missing.nc").string(), "", "no such file"},
+        {(dir / "missing.nc").string(), "", "No such file or directory"},
         {(dir / "text.nc").string(), "", "open"},
+        {(dir / "short.nc").string(), "", "file is truncated"},
+        {(dir / "short.nc.gz").string(), "", "gunzip: the gzip data ends early"},
         {(dir / "fifo.nc").string(), "", "not a regular file"},
         {(dir / "folder.nc").string(), "", "not a regular file"},
         {(dir / "taken.nc").string(), (dir / "taken_vortex.nc").string(), "Is a directory"},
@@ -255,8 +281,8 @@ TEST(Vortexcast, BadInputsFailAloneWithOneLineEach) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken_vortex.nc"));
     // Nothing else was left: no temporary, no structure of a failed input.
     EXPECT_EQ(dir.listing(), testing::listing_of({"fifo.nc", "folder.nc", "fort.81", "good.nc", "good.w",
-                                                  "good_vortex.nc", "infiles", "outfiles", "taken.nc",
-                                                  "taken_vortex.nc", "text.nc"}));
+                                                  "good_vortex.nc", "infiles", "outfiles", "short.nc", "short.nc.gz",
+                                                  "taken.nc", "taken_vortex.nc", "text.nc"}));
 }
 
 TEST(Vortexcast, OutputsNeverReplaceAnInputOrEachOther) {
