@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "centre/centre.h"
+#include "generated_products.h"
 #include "quicklook/quicklook.h"
 #include "stormgen/storm.h"
 #include "volume/volcast.h"
@@ -20,42 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ql = radar::quicklook;
 
-// A working directory with the volume and display products of one analysis,
-// made once and removed when the benchmarks end (it holds 190 MB).
-struct ProductsDir {
-    fs::path path;
-    ~ProductsDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
-const fs::path& products() {
-    static ProductsDir made;
-    fs::path& dir = made.path;
-    if (dir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "radarcast-quicklook-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        radar::StormSettings s;
-        s.imax = 316;
-        s.jmax = 316;
-        s.kmax = 37;
-        s.coverage_km = 250.0f;
-        radar::write_storm(dir / "050828xyz1230_xy.w", radar::storm_header(s), s);
-        // The settings' first entries, with the storm's motion for the
-        // storm-relative wind (the rest of the file may end early).
-        std::ofstream(dir / "parameters.txt") << "2005 8 28\nKATRINA\n123000 130000\n" << s.motion_u << ", "
-                                               << s.motion_v << "\n";
-        std::ofstream(dir / "infiles") << "050828xyz1230_xy.w\n";
-        std::ofstream(dir / "outfiles") << "050828xyz1230_xy.nc\n";
-        std::ostringstream out, err;
-        if (radar::run_volcast(dir, out, err) != 0) {
-            std::cerr << err.str();
-            std::abort();
-        }
-    }
-    return dir;
-}
+const fs::path& products() { return radar::bench::generated_products(); }
 
 void draw(benchmark::State& state, const std::string& product, ql::Picture picture, const std::string& output,
           void (*more)(ql::Options&) = nullptr) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_products.h"
 #include "nc/nc_file.h"
 #include "stormgen/storm.h"
 #include "volume/volcast.h"
@@ -34,27 +35,8 @@ struct NullBuffer : std::streambuf {
 
 const char* const kProduct = "050828xyz1230_xy.nc";
 
-// A working directory with the analysis and its products, made once.
-const fs::path& workdir() {
-    static fs::path dir;
-    if (dir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "radarcast-vortex-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        radar::StormSettings s;
-        s.imax = 316;
-        s.jmax = 316;
-        s.kmax = 37;
-        s.coverage_km = 250.0f;
-        radar::write_storm(dir / "050828xyz1230_xy.w", radar::storm_header(s), s);
-        std::ofstream(dir / "infiles") << "050828xyz1230_xy.w\n";
-        std::ofstream(dir / "outfiles") << kProduct << "\n";
-        NullBuffer null;
-        std::ostream out(&null);
-        std::ostringstream err;
-        if (radar::run_volcast(dir, out, err) != 0) std::abort();
-    }
-    return dir;
-}
+// The analysis and volcast's products of it, made once.
+const fs::path& workdir() { return radar::bench::generated_products(); }
 
 int vortexcast(const std::vector<std::string>& args) {
     NullBuffer null;
