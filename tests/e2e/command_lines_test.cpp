@@ -22,7 +22,7 @@ struct Program {
 const Program kPrograms[] = {
     {"volcast", VOLCAST_BIN},     {"legcast", LEGCAST_BIN},       {"jobwright", JOBWRIGHT_BIN},
     {"tallywright", TALLYWRIGHT_BIN}, {"stormgen", STORMGEN_BIN}, {"cfcast", CFCAST_BIN},
-    {"quicklook", QUICKLOOK_BIN}, {"batchcast", BATCHCAST_BIN},
+    {"quicklook", QUICKLOOK_BIN}, {"batchcast", BATCHCAST_BIN}, {"vortexcast", VORTEXCAST_BIN},
 };
 
 TEST(CommandLines, HelpVersionAndUnknownOptionsAlike) {

@@ -53,6 +53,7 @@ struct BadInput {
     std::function<void(const TempDir&)> make;  // writes bad.nc
     const char* cfcast;     // what cfcast says after "cfcast: bad.nc: "; null: not a cfcast case
     const char* quicklook;  // what quicklook says after "quicklook: bad.nc: "
+    const char* vortexcast = nullptr;  // what vortexcast says after "vortexcast: bad.nc: "; null: not its case
 };
 
 TEST(HostileProducts, AreRefusedWithOneLineNamingTheFile) {
@@ -63,10 +64,10 @@ TEST(HostileProducts, AreRefusedWithOneLineNamingTheFile) {
              shell("head -c " + std::to_string(fs::file_size(volume) * 9 / 10) + " " + quoted(volume) + " > " +
                    quoted(d / "bad.nc"));
          },
-         "file is truncated: header says", "file is truncated: header says"},
+         "file is truncated: header says", "file is truncated: header says", "file is truncated: header says"},
         {"a volume product declaring x = y = 46341",
          [&](const TempDir& d) { declare_huge(volume, {"x", "y"}, d / "bad.nc"); },
-         "declares 46341 x 46341", "declares 46341 x 46341"},
+         "declares 46341 x 46341", "declares 46341 x 46341", "a grid of 46341 x 46341 x"},
         {"a display product declaring lats = lons = 46341",
          [&](const TempDir& d) { declare_huge(products() / kMaxdb, {"lats", "lons"}, d / "bad.nc"); }, nullptr,
          "the grid of lats and lons declares 46341 x 46341 values"},
@@ -81,7 +82,9 @@ TEST(HostileProducts, AreRefusedWithOneLineNamingTheFile) {
             const char* prog;
             const char* bin;
             const char* message;
-        } runs[] = {{"cfcast", CFCAST_BIN, c.cfcast}, {"quicklook", QUICKLOOK_BIN, c.quicklook}};
+        } runs[] = {{"cfcast", CFCAST_BIN, c.cfcast},
+                    {"quicklook", QUICKLOOK_BIN, c.quicklook},
+                    {"vortexcast", VORTEXCAST_BIN, c.vortexcast}};
         for (const auto& r : runs) {
             if (r.message == nullptr) continue;
             SCOPED_TRACE(r.prog);
