@@ -2,9 +2,12 @@
 // choose a small volume product (or CF copy) — its sizes, spacings, origin,
 // the storm motion it records or not, every value of its fields (NaN,
 // infinities and -999.9 among them) — and the values of the method's
-// options, and the whole program runs on it.  Whatever it holds, vortexcast
-// ends with status 0, 1 or 2, and a structure file exists exactly when it
-// says it reduced the product.  The netCDF file itself is well formed (the
+// options.  For one input in a few the whole program runs on it: whatever
+// it holds, it ends with status 0, 1 or 2, and a structure file exists
+// exactly when it says it reduced the product.  For the others its steps
+// run short of writing the file: an option refused, a product refused, or
+// a structure whose shares lie in [0, 1], whose means have their coverage
+// and whose phases are bearings.  The netCDF file itself is well formed (the
 // library's own parsing of hostile bytes is not the subject here).
 #include <netcdf.h>
 
@@ -17,8 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
+#include "files/errors.h"
 #include "fuzz_support.h"
 #include "nc/nc_file.h"
+#include "vortex/centres.h"
+#include "vortex/csv.h"
+#include "vortex/input.h"
 #include "vortex/vortexcast.h"
 
 namespace {
@@ -154,8 +162,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     args.insert(args.end(), {"-o", dir.string(), product.string()});
-    const int status = vortex::run_vortexcast(args, out, out);
-    FUZZ_CHECK(status == 0 || status == 1 || status == 2);
-    FUZZ_CHECK((status == 0) == std::filesystem::exists(structure));
+    if (flags & 128) {
+        // The whole program, the structure file written.
+        const int status = vortex::run_vortexcast(args, out, out);
+        FUZZ_CHECK(status == 0 || status == 1 || status == 2);
+        FUZZ_CHECK((status == 0) == std::filesystem::exists(structure));
+        return 0;
+    }
+    // Most inputs: the program's steps short of writing the file (an HDF5
+    // file per input would leave few inputs tried), with the same checks.
+    vortex::VortexOptions o;
+    try {
+        o = vortex::parse_vortex_options(args);
+    } catch (const UsageError&) {
+        return 0;
+    }
+    try {
+        const NcFile nc = NcFile::open_for_reading(product, product.string());
+        const vortex::Analysis a = vortex::read_analysis(nc, product.string());
+        vortex::Settings st;
+        st.dr_km = o.dr_km;
+        st.coverage = o.coverage;
+        st.sense = a.origin.lat < 0.0 ? -1 : 1;
+        st.tilt_lower_km = o.tilt_lower_km;
+        st.tilt_upper_km = o.tilt_upper_km;
+        if (o.storm_relative && a.motion_u && a.motion_v) {
+            st.storm_relative = true;
+            st.motion_u = *a.motion_u;
+            st.motion_v = *a.motion_v;
+        }
+        const vortex::Structure s = vortex::vortex_structure(a, o.find_centre, o.search_km, st);
+        FUZZ_CHECK(s.rings() >= 1 && s.levels() == a.volume.nz());
+        for (std::size_t n = 0; n < s.tangential.size(); ++n) {
+            const float c = s.coverage[n];
+            FUZZ_CHECK(std::isnan(c) || (c >= 0.0f && c <= 1.0f));
+            FUZZ_CHECK(std::isnan(s.tangential[n]) || c >= static_cast<float>(o.coverage) - 1e-6f);
+            const float phase = s.vt_wn1_phase[n];
+            FUZZ_CHECK(std::isnan(phase) || (phase >= 0.0f && phase <= 360.0f));
+        }
+        const std::string line = vortex::csv_line(product.string(), a, vortex::summarise(s, o.height_km));
+        FUZZ_CHECK(line.find('\n') == std::string::npos);
+    } catch (const FileError&) {
+    } catch (const vortex::VortexError&) {
+    }
     return 0;
 }
