@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "vortex/centres.h"
 #include "vortex/vortex_product.h"
 
 namespace radar::vortex {
@@ -24,7 +25,8 @@ std::string number(const std::optional<double>& v, int decimals) {
 
 std::string csv_header() {
     return "product,storm,flight,time,vmax_m_s,rmw_km,max_mean_reflectivity_dbz,max_mean_reflectivity_radius_km,"
-           "rmw_slope_km_per_km,vt_wn1_amplitude_m_s,vt_wn1_phase_deg,tilt_km,tilt_bearing_deg,coverage_at_rmw";
+           "rmw_slope_km_per_km,vt_wn1_amplitude_m_s,vt_wn1_phase_deg,tilt_km,tilt_bearing_deg,coverage_at_rmw,"
+           "centre_latitude,centre_longitude";
 }
 
 std::string csv_field(const std::string& text) {
@@ -35,6 +37,12 @@ std::string csv_field(const std::string& text) {
 }
 
 std::string csv_line(const std::string& product, const Analysis& a, const Summary& s) {
+    std::optional<double> lat, lon;
+    if (s.centre) {
+        const readback::LatLon p = centre_position(a, *s.centre);
+        lat = p.lat;
+        lon = p.lon;
+    }
     const std::string fields[] = {
         csv_field(product),
         csv_field(a.storm),
@@ -50,6 +58,8 @@ std::string csv_line(const std::string& product, const Analysis& a, const Summar
         number(s.tilt_km, 3),
         number(s.tilt_bearing, 2),
         number(s.coverage_at_rmw, 4),
+        number(lat, 4),
+        number(lon, 4),
     };
     std::string line = fields[0];
     for (std::size_t n = 1; n < std::size(fields); ++n) line += "," + fields[n];

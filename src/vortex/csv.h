@@ -11,8 +11,8 @@ namespace radar::vortex {
 std::string csv_header();
 
 // The line of one product, without its line end: the product as named, its
-// storm, flight and time (ISO 8601 UTC), and the scalars of `s`; missing
-// values are empty fields.
+// storm, flight and time (ISO 8601 UTC), the scalars of `s` and the place
+// of its level's centre; missing values are empty fields.
 std::string csv_line(const std::string& product, const Analysis& a, const Summary& s);
 
 // A field as RFC 4180 writes it: quoted when it holds a comma, a quote or a

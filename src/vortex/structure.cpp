@@ -295,6 +295,7 @@ Summary summarise(const Structure& s, double height_km) {
     out.level = nearest_level(s.height, height_km);
     if (!out.level) return out;
     const std::size_t k = *out.level;
+    out.centre = s.centres[k];
     out.vmax = value(s.vmax[k]);
     out.rmw = value(s.rmw[k]);
     for (std::size_t n = 0; n < s.rings(); ++n) {

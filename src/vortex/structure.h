@@ -108,6 +108,7 @@ struct Summary {
     std::optional<double> vt_wn1_amplitude, vt_wn1_phase;  // at the RMW
     std::optional<double> tilt_km, tilt_bearing;
     std::optional<double> coverage_at_rmw;
+    std::optional<Centre> centre;  // of the level
 };
 
 Summary summarise(const Structure& s, double height_km);

@@ -125,6 +125,8 @@ TEST(Vortexcast, StructureFileAndLineHoldTheStormsKnownAnswers) {
         EXPECT_EQ(row.at("tilt_bearing_deg"), "");
         EXPECT_NEAR(std::stod(row.at("rmw_slope_km_per_km")), 0.8, 2.0 * 2.0 / 6.0);
         EXPECT_LE(std::fabs(std::stod(row.at("max_mean_reflectivity_radius_km")) - 31.6), 4.0);
+        EXPECT_EQ(std::stod(row.at("centre_latitude")), c.latitude);  // the origin, to 4 decimals
+        EXPECT_EQ(row.at("centre_longitude"), "-88.2500");
 
         const NcReader f(dir / "storm_vortex.nc");
         EXPECT_EQ(f.format(), NC_FORMAT_NETCDF4_CLASSIC);
