@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cf/cf_names.h"
 #include "files/errors.h"
 #include "parallel/parallel.h"
 #include "readback/product.h"
@@ -16,8 +15,6 @@ namespace {
 
 const std::vector<std::string> kProductOrder = {"x", "y", "level", "time"};
 const std::vector<std::string> kCopyOrder = {"time", "level", "y", "x"};
-constexpr const char* kEastward = "EASTWARD STORM MOTION (METERS PER SECOND)";
-constexpr const char* kNorthward = "NORTHWARD STORM MOTION (METERS PER SECOND)";
 
 std::vector<std::string> dim_names(const NcFile& nc, const NcVar& v) {
     std::vector<std::string> names;
@@ -76,13 +73,6 @@ std::vector<float> field(const NcFile& nc, const readback::ProductInfo& info, co
     return out;
 }
 
-std::optional<double> motion(const NcFile& nc, const char* name) {
-    for (const std::string& n : {std::string(name), cf_attribute_name(name)}) {
-        if (const auto v = readback::number_att(nc, NC_GLOBAL, n.c_str())) return v;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Analysis read_analysis(const NcFile& nc, const std::string& name) {
@@ -119,8 +109,10 @@ Analysis read_analysis(const NcFile& nc, const std::string& name) {
     if (!std::isfinite(a.origin.lat) || !std::isfinite(a.origin.lon) || std::fabs(a.origin.lat) >= 90.0) {
         throw InputError(name, "ORIGIN_LATITUDE and ORIGIN_LONGITUDE are not a place on the earth");
     }
-    a.motion_u = motion(nc, kEastward);
-    a.motion_v = motion(nc, kNorthward);
+    if (info.motion) {
+        a.motion_u = info.motion->eastward;
+        a.motion_v = info.motion->northward;
+    }
 
     Volume& v = a.volume;
     v.x = axis(nc, info, "x", nx);
