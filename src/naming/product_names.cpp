@@ -26,4 +26,17 @@ std::filesystem::path cf_copy_path(const std::filesystem::path& product) {
     return copy;
 }
 
+std::filesystem::path vortex_structure_path(const std::filesystem::path& product) {
+    std::string name = product.filename().string();
+    for (const std::string ending : {".nc.gz", ".nc"}) {
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+            name.erase(name.size() - ending.size());
+            break;
+        }
+    }
+    std::filesystem::path out = product;
+    out.replace_filename(name + "_vortex.nc");
+    return out;
+}
+
 }  // namespace radar

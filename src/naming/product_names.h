@@ -18,4 +18,9 @@ std::string wind_file_name(const std::string& output_field);
 // gets "_cf.nc" appended.
 std::filesystem::path cf_copy_path(const std::filesystem::path& product);
 
+// The vortex structure of a volume product (or its copy): NAME_vortex.nc
+// beside NAME.nc or NAME.nc.gz; a name ending otherwise gets "_vortex.nc"
+// appended.
+std::filesystem::path vortex_structure_path(const std::filesystem::path& product);
+
 }  // namespace radar

@@ -258,20 +258,6 @@ private:
 
 }  // namespace
 
-std::filesystem::path vortex_product_path(const std::filesystem::path& input) {
-    std::string name = input.filename().string();
-    for (const char* ending : {".nc.gz", ".nc"}) {
-        const std::string e = ending;
-        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) {
-            name.erase(name.size() - e.size());
-            break;
-        }
-    }
-    std::filesystem::path out = input;
-    out.replace_filename(name + "_vortex.nc");
-    return out;
-}
-
 void write_vortex_product(const Structure& s, const Analysis& a, const ProductNotes& notes,
                           const std::filesystem::path& path, const std::string& name) {
     Writer(s, a, notes, name).write(path);

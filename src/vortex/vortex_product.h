@@ -18,10 +18,6 @@ struct ProductNotes {
     double search_km = 0.0;
 };
 
-// NAME_vortex.nc beside NAME.nc (NAME.nc.gz too); a name ending otherwise
-// gets "_vortex.nc" appended.
-std::filesystem::path vortex_product_path(const std::filesystem::path& input);
-
 // Writes `s` to `path`; `name` is how messages call it.  Throws ProductError
 // when it cannot be written (nothing is then left under `path`), InputError
 // when the analysis's time is not known.

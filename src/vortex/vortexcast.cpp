@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "naming/product_names.h"
 #include "nc/nc_file.h"
 #include "version.h"
 #include "vortex/centres.h"
@@ -221,7 +222,7 @@ int run_vortexcast(std::span<const std::string> args, std::ostream& out, std::os
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written;  // product, structure
     for (const auto& input : o.products) {
         const std::filesystem::path output =
-            o.output_dir ? *o.output_dir / vortex_product_path(input).filename() : vortex_product_path(input);
+            o.output_dir ? *o.output_dir / vortex_structure_path(input).filename() : vortex_structure_path(input);
         try {
             for (const auto& p : o.products) {
                 if (same_file(p, output)) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cf/cfcast.h"
+#include "naming/product_names.h"
 #include "stormgen/storm.h"
 #include "storm_volume.h"
 #include "support/analysis_fixture.h"
@@ -318,6 +319,20 @@ TEST(Vortexcast, CsvFileInsteadOfStandardOutput) {
     const auto rows = table(dir.read("season.csv"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("product"), a.string());
+}
+
+TEST(Vortexcast, StructuresAreNamedAfterTheirProducts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/050828xyz1230_xy.nc", "a/050828xyz1230_xy_vortex.nc"},
+        {"050828xyz1230_xy_cf.nc", "050828xyz1230_xy_cf_vortex.nc"},
+        {"b/050828xyz1230_xy.nc.gz", "b/050828xyz1230_xy_vortex.nc"},
+        {"volume", "volume_vortex.nc"},
+        {"x.gz", "x.gz_vortex.nc"},
+        {".nc", ".nc_vortex.nc"},
+    };
+    for (const auto& [product, structure] : cases) {
+        EXPECT_EQ(vortex_structure_path(product), std::filesystem::path(structure)) << product;
+    }
 }
 
 TEST(Vortexcast, BadCommandLinesAreRefusedWithNothingWritten) {
