@@ -102,6 +102,48 @@ void broken_line(cairo_t* cr, std::size_t count, const std::function<double(std:
     cairo_stroke(cr);
 }
 
+void contour(cairo_t* cr, int ni, int nj, const std::function<double(int, int)>& value,
+             const std::function<double(int)>& x, const std::function<double(int)>& y, double level) {
+    for (int j = 0; j + 1 < nj; ++j) {
+        for (int i = 0; i + 1 < ni; ++i) {
+            // Corners counter-clockwise from (i, j); edge e runs from corner e to e + 1.
+            const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
+            double v[4];
+            bool present = true;
+            for (int c = 0; c < 4; ++c) {
+                v[c] = value(ci[c], cj[c]);
+                present = present && v[c] == v[c];
+            }
+            if (!present) continue;
+            double px[4], py[4];
+            int crossings = 0;
+            for (int e = 0; e < 4; ++e) {
+                const double a = v[e] - level, b = v[(e + 1) % 4] - level;
+                if ((a < 0.0) == (b < 0.0)) continue;
+                const double t = a / (a - b);
+                const int n = (e + 1) % 4;
+                px[crossings] = x(ci[e]) + t * (x(ci[n]) - x(ci[e]));
+                py[crossings] = y(cj[e]) + t * (y(cj[n]) - y(cj[e]));
+                ++crossings;
+            }
+            if (crossings == 2) {
+                line(cr, px[0], py[0], px[1], py[1]);
+            } else if (crossings == 4) {
+                // A saddle: the corners on the side of the cell's mean are
+                // joined through the middle, the other two cut off.
+                const bool middle_high = (v[0] + v[1] + v[2] + v[3]) / 4.0 >= level;
+                if (middle_high == (v[0] >= level)) {
+                    line(cr, px[0], py[0], px[1], py[1]);  // around corner 1
+                    line(cr, px[2], py[2], px[3], py[3]);  // around corner 3
+                } else {
+                    line(cr, px[3], py[3], px[0], py[0]);  // around corner 0
+                    line(cr, px[1], py[1], px[2], py[2]);  // around corner 2
+                }
+            }
+        }
+    }
+}
+
 void paint_image(cairo_t* cr, cairo_surface_t* image, const Box& b) {
     cairo_save(cr);
     cairo_set_source_surface(cr, image, b.x, b.y);

@@ -63,6 +63,15 @@ void frame(cairo_t* cr, const Box& b);
 void broken_line(cairo_t* cr, std::size_t count, const std::function<double(std::size_t)>& x,
                  const std::function<double(std::size_t)>& y);
 
+// The contour at `level` of values on a grid of nodes, value(i, j) for
+// i = 0..ni-1, j = 0..nj-1 (NaN where missing), node (i, j) drawn at
+// (x(i), y(j)): in each cell of four present corners the segments where the
+// bilinear surface crosses the level (a saddle split by the cell's mean);
+// cells with a missing corner are left out.  Stroked in the current colour,
+// width and dash.
+void contour(cairo_t* cr, int ni, int nj, const std::function<double(int, int)>& value,
+             const std::function<double(int)>& x, const std::function<double(int)>& y, double level);
+
 // Paints `image` at the box's corner without smoothing.
 void paint_image(cairo_t* cr, cairo_surface_t* image, const Box& b);
 

@@ -218,6 +218,8 @@ std::string picture_name(Picture p) {
         case Picture::radial: return "radial";
         case Picture::section: return "section";
         case Picture::field: return "field";
+        case Picture::azimean: return "azimean";
+        case Picture::intensity: return "intensity";
     }
     return "picture";
 }

@@ -44,7 +44,7 @@ struct PlanData {
     std::optional<double> height_km;  // the level drawn
 };
 
-enum class Picture { automatic, maxdbz, wind, tangential, radial, section, field };
+enum class Picture { automatic, maxdbz, wind, tangential, radial, section, field, azimean, intensity };
 std::string picture_name(Picture p);  // "maxdbz", "wind", ...
 // Whether the picture is drawn at a level, and whether it shades a wind.
 bool has_height(Picture p);

@@ -12,6 +12,7 @@
 #include "files/errors.h"
 #include "naming/product_names.h"
 #include "nc/nc_file.h"
+#include "season/season_files.h"
 
 namespace radar::quicklook {
 
@@ -30,8 +31,13 @@ bool parse_centre(const std::string& text, LatLon& c) {
            std::fabs(c.lat) < 90.0;
 }
 
-constexpr Picture kPictures[] = {Picture::automatic, Picture::maxdbz,  Picture::wind, Picture::tangential,
-                                 Picture::radial,    Picture::section, Picture::field};
+constexpr Picture kPictures[] = {Picture::automatic, Picture::maxdbz, Picture::wind,    Picture::tangential,
+                                 Picture::radial,    Picture::section, Picture::field, Picture::azimean,
+                                 Picture::intensity};
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 std::optional<Picture> parse_picture(const std::string& text) {
     for (Picture p : kPictures) {
@@ -110,6 +116,9 @@ struct Drawing {
     ProductInfo info;
     PlanData plan;
     SectionData section;
+    VortexStructure vortex;
+    IntensityData intensity;
+    std::vector<InputError> faults;  // lines of a table left out of its picture
     PlanOptions options;
     Sheet sheet;
     std::string tag;
@@ -117,8 +126,27 @@ struct Drawing {
 };
 
 std::unique_ptr<Drawing> read_drawing(const Options& o, const std::string& input) {
-    const NcFile nc = NcFile::open_for_reading(input, input);
     auto d = std::make_unique<Drawing>();
+    // A season's vortex table: a text, not a netCDF file.
+    if (o.picture == Picture::intensity || (o.picture == Picture::automatic && ends_with(input, ".csv"))) {
+        season::ReadRows<season::VortexRow> table = season::read_vortex_table(input);
+        d->faults = std::move(table.faults);
+        d->intensity = intensity_data(table.rows, input);
+        d->sheet = intensity_sheet(d->intensity);
+        d->tag = picture_name(Picture::intensity);
+        return d;
+    }
+    const NcFile nc = NcFile::open_for_reading(input, input);
+    if (o.picture == Picture::azimean || (o.picture == Picture::automatic && readback::is_vortex_structure(nc))) {
+        if (!readback::is_vortex_structure(nc)) {
+            throw InputError(input, "not a vortex structure (the azimean picture needs vortexcast's NAME_vortex.nc)");
+        }
+        d->info = readback::vortex_info(nc, input);
+        d->vortex = readback::read_vortex_structure(nc, input);
+        d->sheet = azimean_sheet(d->vortex, d->info);
+        d->tag = picture_name(Picture::azimean);
+        return d;
+    }
     d->info = read_info(nc, input);
     const Picture picture = picture_for(o, d->info.kind);
     if (picture == Picture::section) {
@@ -150,7 +178,8 @@ std::vector<std::unique_ptr<ReadGuard>> guard_inputs(const std::vector<std::stri
 }  // namespace
 
 std::string usage_line() {
-    return "usage: quicklook [-h] [-V] [-p auto|maxdbz|wind|tangential|radial|section|field] [--var NAME] "
+    return "usage: quicklook [-h] [-V] [-p auto|maxdbz|wind|tangential|radial|section|field|azimean|intensity] "
+           "[--var NAME] "
            "[--height KM] [--units m/s|kt] [--storm-relative] [--vectors] [--centre LAT,LON] [-f png|svg|pdf] "
            "[-o FILE|DIR | --atlas FILE.pdf] PRODUCT...";
 }
@@ -182,7 +211,8 @@ std::string help_text() {
            "\n"
            "Pictures:\n"
            "  auto        maxdbz for a volume product (wind when --height or --units is given), wind for a wind\n"
-           "              display product, section for a profile product\n"
+           "              display product, section for a profile product, azimean for a vortex structure,\n"
+           "              intensity for a NAME.csv\n"
            "  maxdbz      maximum reflectivity, plan view (the column maximum of a volume product)\n"
            "  wind        wind speed and barbs at a height (volume or wind display product)\n"
            "  tangential  tangential wind about the storm centre at a height, counter-clockwise positive (the\n"
@@ -192,6 +222,11 @@ std::string help_text() {
            "  field       any three-dimensional field of a volume product (--var) at a height, on a scale\n"
            "              that suits it\n"
            "  section     radius-height sections and the flight-level trace (profile product)\n"
+           "  azimean     the azimuthal means by radius and height of a vortex structure (vortexcast's\n"
+           "              NAME_vortex.nc): tangential wind with radial wind contours and the RMW, vertical\n"
+           "              wind, reflectivity\n"
+           "  intensity   Vmax and RMW of each storm against time from a vortex table (vortexcast's CSV\n"
+           "              lines, NAME.csv)\n"
            "\n"
            "Outputs:\n"
            "By rule a picture is named after its input, beside it: NAME_maxdbz.png, NAME_wind_2.0km.png,\n"
@@ -306,11 +341,12 @@ Parsed parse_arguments(const std::vector<std::string>& args, Options& o, std::st
         error = "-p field needs --var NAME";
         return Parsed::usage_error;
     }
-    if (o.height_km && (o.picture == Picture::maxdbz || o.picture == Picture::section)) {
+    const bool vortex = o.picture == Picture::azimean || o.picture == Picture::intensity;
+    if (o.height_km && (o.picture == Picture::maxdbz || o.picture == Picture::section || vortex)) {
         error = "--height does not apply to " + asked + ", which has no height";
         return Parsed::usage_error;
     }
-    if (o.units && (o.picture == Picture::maxdbz || o.picture == Picture::section)) {
+    if (o.units && (o.picture == Picture::maxdbz || o.picture == Picture::section || vortex)) {
         error = "--units does not apply to " + asked + ", which shades no wind";
         return Parsed::usage_error;
     }
@@ -365,7 +401,7 @@ std::filesystem::path picture_path(const std::string& input, const std::string& 
                                    Format format, const std::optional<std::filesystem::path>& dir) {
     const std::filesystem::path in(input);
     std::string stem = in.filename().string();
-    for (const char* ext : {".nc.gz", ".nc"}) {
+    for (const char* ext : {".nc.gz", ".nc", ".csv"}) {
         const std::string e(ext);
         if (stem.size() > e.size() && stem.compare(stem.size() - e.size(), e.size(), e) == 0) {
             stem.erase(stem.size() - e.size());
@@ -432,6 +468,10 @@ int run_quicklook(const Options& o, std::ostream& out, std::ostream& err) {
     for (const std::string& input : o.inputs) {
         failed(input, [&] {
             const std::unique_ptr<Drawing> d = read_drawing(o, input);
+            for (const InputError& fault : d->faults) {
+                err << error_line("quicklook", fault) << "\n";
+                status = 1;
+            }
             if (atlas) {
                 atlas->add(d->sheet);
                 return;

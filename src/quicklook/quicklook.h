@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "quicklook/azimean_view.h"
 #include "quicklook/geo.h"
+#include "quicklook/intensity_view.h"
 #include "quicklook/page.h"
 #include "quicklook/plan_view.h"
 #include "quicklook/product.h"

@@ -19,13 +19,6 @@ const Rgb kNoteColour{70, 70, 70};
 constexpr double kAltitudeDash[] = {6.0, 3.0};
 constexpr double kAnalysisDash[] = {5.0, 3.0};
 
-void extent_of(const std::vector<double>& c, double& lo, double& hi) {
-    const std::size_t n = c.size();
-    const double a = c.front(), b = c.back();
-    lo = std::min(a, b) - 0.5 * std::fabs(a < b ? c[1] - a : b - c[n - 2]);
-    hi = std::max(a, b) + 0.5 * std::fabs(a < b ? b - c[n - 2] : c[1] - a);
-}
-
 struct Panel {
     const Field* field;
     ColourScale scale;
@@ -57,6 +50,70 @@ void analysis_style(cairo_t* cr) {
 }
 
 }  // namespace
+
+double tick_spacing(const std::vector<double>& ticks) { return ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0; }
+
+void axis_extent(const std::vector<double>& c, double& lo, double& hi) {
+    const std::size_t n = c.size();
+    const double a = c.front(), b = c.back();
+    lo = std::min(a, b) - 0.5 * std::fabs(a < b ? c[1] - a : b - c[n - 2]);
+    hi = std::max(a, b) + 0.5 * std::fabs(a < b ? b - c[n - 2] : c[1] - a);
+}
+
+void paint_radius_height(cairo_t* cr, const Box& b, double r_lo, double r_hi, double z_lo, double z_hi,
+                         const std::vector<double>& radius, const std::vector<double>& height,
+                         const std::function<float(int i, int k)>& value, const ColourScale& scale) {
+    const int ni = static_cast<int>(radius.size()), nk = static_cast<int>(height.size());
+    std::vector<int> column(static_cast<std::size_t>(std::lround(b.w)));
+    for (std::size_t px = 0; px < column.size(); ++px) {
+        const double r = r_lo + (static_cast<double>(px) + 0.5) / b.w * (r_hi - r_lo);
+        column[px] = axis_cell(radius.data(), ni, r);
+    }
+    paint_raster(cr, b, [&](int py, auto&& put, int w) {
+        const double z = z_hi - (py + 0.5) / b.h * (z_hi - z_lo);
+        const int k = axis_cell(height.data(), nk, z);
+        for (int px = 0; px < w; ++px) {
+            const int i = column[static_cast<std::size_t>(px)];
+            if (i < 0 || k < 0) {
+                put(px, kPageColour);
+                continue;
+            }
+            const float v = value(i, k);
+            put(px, v == v ? scale.colour(v) : kMissingColour);
+        }
+    });
+}
+
+void radius_ticks(cairo_t* cr, const Box& b, const std::vector<double>& r_ticks,
+                  const std::function<double(double)>& x_of) {
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    const double step = tick_spacing(r_ticks);
+    for (double r : r_ticks) {
+        const double x = x_of(r);
+        line(cr, x, b.bottom(), x, b.bottom() + 5);
+        text(cr, x, b.bottom() + 14, step_number(r, step), kTickFont, Align::centre);
+    }
+}
+
+void radius_height_axes(cairo_t* cr, const Box& b, const std::vector<double>& r_ticks,
+                        const std::vector<double>& z_ticks, const std::function<double(double)>& x_of,
+                        const std::function<double(double)>& y_of) {
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    const double step = tick_spacing(z_ticks);
+    for (double z : z_ticks) {
+        const double y = y_of(z);
+        line(cr, b.x - 5, y, b.x, y);
+        text(cr, b.x - 8, y, step_number(z, step), kTickFont, Align::right);
+    }
+    radius_ticks(cr, b, r_ticks, x_of);
+    cairo_save(cr);
+    cairo_translate(cr, b.x - 52, b.y + 0.5 * b.h);
+    cairo_rotate(cr, -kPi / 2);
+    text(cr, 0, 0, "height (km)", kTickFont, Align::centre);
+    cairo_restore(cr);
+}
 
 double SectionLayout::x_of(double radius) const {
     return panels[0].x + (radius - r_lo) / (r_hi - r_lo) * panels[0].w;
@@ -90,8 +147,8 @@ std::vector<float> speed_at_flight_level(const SectionData& d) {
 
 SectionLayout section_layout(const SectionData& d, const ProductInfo& info) {
     SectionLayout l;
-    extent_of(d.radius, l.r_lo, l.r_hi);
-    extent_of(d.height, l.z_lo, l.z_hi);
+    axis_extent(d.radius, l.r_lo, l.r_hi);
+    axis_extent(d.height, l.z_lo, l.z_hi);
     const ColourScale scales[3] = {tangential_wind_scale(), radial_wind_scale(), reflectivity_scale()};
     double y = kMapTop + 20.0;
     double right = 0.0;
@@ -129,19 +186,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
         const Panel panels[3] = {{&d.tangential, tangential_wind_scale(), "Tangential wind (m/s)"},
                                  {&d.radial, radial_wind_scale(), "Radial wind (m/s, outward positive)"},
                                  {&d.reflectivity, reflectivity_scale(), "Reflectivity (dBZ)"}};
-        const int ni = static_cast<int>(d.ni()), nk = static_cast<int>(d.nk());
-        // The spacing of a row of ticks, which decides the digits of their labels.
-        const auto step_of = [](const std::vector<double>& t) { return t.size() > 1 ? t[1] - t[0] : 1.0; };
-        const double r_step = step_of(l.r_ticks), z_step = step_of(l.z_ticks);
-        // The radius ticks and labels under a panel; every panel shares them.
-        const auto radius_ticks = [&](const Box& b) {
-            for (double r : l.r_ticks) {
-                const double x = l.x_of(r);
-                cairo_set_source_rgb(cr, 0, 0, 0);
-                line(cr, x, b.bottom(), x, b.bottom() + 5);
-                text(cr, x, b.bottom() + 14, step_number(r, r_step), kTickFont, Align::centre);
-            }
-        };
+        const auto x_of = [&](double r) { return l.x_of(r); };
         // A line along the radius through values on a panel's scale.
         const auto along_radius = [&](const Box& b, const std::vector<float>& values, auto&& y_of) {
             cairo_save(cr);
@@ -154,42 +199,16 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
         };
         for (int p = 0; p < 3; ++p) {
             const Box& b = l.panels[p];
-            std::vector<int> column(static_cast<std::size_t>(std::lround(b.w)));
-            for (std::size_t px = 0; px < column.size(); ++px) {
-                const double r = l.r_lo + (static_cast<double>(px) + 0.5) / b.w * (l.r_hi - l.r_lo);
-                column[px] = axis_cell(d.radius.data(), ni, r);
-            }
-            paint_raster(cr, b, [&](int py, auto&& put, int w) {
-                const double z = l.z_hi - (py + 0.5) / b.h * (l.z_hi - l.z_lo);
-                const int k = axis_cell(d.height.data(), nk, z);
-                for (int px = 0; px < w; ++px) {
-                    const int i = column[static_cast<std::size_t>(px)];
-                    if (i < 0 || k < 0) {
-                        put(px, kPageColour);
-                        continue;
-                    }
-                    const float v = (*panels[p].field)[static_cast<std::size_t>(i) * d.nk() + static_cast<std::size_t>(k)];
-                    put(px, v == v ? panels[p].scale.colour(v) : kMissingColour);
-                }
-            });
+            const Field& field = *panels[p].field;
+            paint_radius_height(cr, b, l.r_lo, l.r_hi, l.z_lo, l.z_hi, d.radius, d.height, [&](int i, int k) {
+                return field[static_cast<std::size_t>(i) * d.nk() + static_cast<std::size_t>(k)];
+            }, panels[p].scale);
             altitude_style(cr);
             along_radius(b, d.altitude_km, [&](double a) { return l.y_of(p, a); });
             cairo_set_dash(cr, nullptr, 0, 0);
             frame(cr, b);
             text(cr, b.x, b.y - 12, panels[p].name, kPanelTitleFont);
-            cairo_set_line_width(cr, 1.0);
-            for (double z : l.z_ticks) {
-                const double y = l.y_of(p, z);
-                cairo_set_source_rgb(cr, 0, 0, 0);
-                line(cr, b.x - 5, y, b.x, y);
-                text(cr, b.x - 8, y, step_number(z, z_step), kTickFont, Align::right);
-            }
-            radius_ticks(b);
-            cairo_save(cr);
-            cairo_translate(cr, b.x - 52, b.y + 0.5 * b.h);
-            cairo_rotate(cr, -kPi / 2);
-            text(cr, 0, 0, "height (km)", kTickFont, Align::centre);
-            cairo_restore(cr);
+            radius_height_axes(cr, b, l.r_ticks, l.z_ticks, x_of, [&](double z) { return l.y_of(p, z); });
             draw_colour_bar(cr, l.bars[p], panels[p].scale, {});
         }
 
@@ -199,7 +218,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
         frame(cr, f);
         text(cr, f.x, f.y - 12, "Flight level: wind speed (m/s)", kPanelTitleFont);
         cairo_set_line_width(cr, 1.0);
-        const double s_step = step_of(l.speed_ticks);
+        const double s_step = tick_spacing(l.speed_ticks);
         for (double s : l.speed_ticks) {
             const double y = l.flight_y_of(s);
             cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
@@ -208,7 +227,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
             line(cr, f.x - 5, y, f.x, y);
             text(cr, f.x - 8, y, step_number(s, s_step), kTickFont, Align::right);
         }
-        radius_ticks(f);
+        radius_ticks(cr, f, l.r_ticks, x_of);
         text(cr, f.x + 0.5 * f.w, f.bottom() + 34, "radius (km)", Font{12, false}, Align::centre);
         const auto speed_y = [&](double s) { return l.flight_y_of(s); };
         aircraft_style(cr);

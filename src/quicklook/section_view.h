@@ -3,6 +3,7 @@
 // reflectivity against radius and height, the aircraft's altitude across
 // each, and beneath them the flight-level wind speed, the aircraft's and the
 // analysis's at the aircraft's altitude.
+#include <functional>
 #include <vector>
 
 #include "quicklook/draw.h"
@@ -28,6 +29,32 @@ struct SectionLayout {
 };
 
 SectionLayout section_layout(const SectionData& data, const ProductInfo& info);
+
+// The extent of the cells of the increasing or decreasing centres `c` (two
+// at least): half a spacing beyond the outer ones.
+void axis_extent(const std::vector<double>& c, double& lo, double& hi);
+
+// A radius-height panel `b` spanning radii r_lo..r_hi (left to right) and
+// heights z_lo..z_hi (bottom to top), each pixel shaded by value(i, k) of
+// the cell (radius i, height k) under it (cells end half way between the
+// axes' values), grey where missing, white beyond the axes.
+void paint_radius_height(cairo_t* cr, const Box& b, double r_lo, double r_hi, double z_lo, double z_hi,
+                         const std::vector<double>& radius, const std::vector<double>& height,
+                         const std::function<float(int i, int k)>& value, const ColourScale& scale);
+
+// The spacing of a row of ticks (1 for fewer than two), which decides the
+// digits of their labels.
+double tick_spacing(const std::vector<double>& ticks);
+
+// The radius ticks and labels under a panel.
+void radius_ticks(cairo_t* cr, const Box& b, const std::vector<double>& r_ticks,
+                  const std::function<double(double)>& x_of);
+
+// The height ticks and labels left of a radius-height panel with its
+// "height (km)", and the radius ticks and labels under it.
+void radius_height_axes(cairo_t* cr, const Box& b, const std::vector<double>& r_ticks,
+                        const std::vector<double>& z_ticks, const std::function<double(double)>& x_of,
+                        const std::function<double(double)>& y_of);
 
 // The analysis wind speed at the aircraft's altitude, along the radius:
 // linear in height between the two levels around it, NaN where either is
