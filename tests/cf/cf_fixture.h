@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "profile/profile_fixture.h"
+#include "support/profile_fixture.h"
 #include "support/analysis_fixture.h"
 #include "support/nc_read_back.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "display_run.h"
+#include "support/display_run.h"
 #include "grid/coordinates.h"
 #include "support/display_model.h"
 #include "support/expected_coordinates.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "small_run.h"
+#include "support/small_run.h"
 #include "support/nc_read_back.h"
 #include "support/run_program.h"
 #include "support/workdir.h"

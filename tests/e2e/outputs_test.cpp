@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "small_run.h"
+#include "support/small_run.h"
 #include "support/run_program.h"
 #include "support/workdir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/errors.h"
-#include "profile_fixture.h"
+#include "support/profile_fixture.h"
 
 namespace radar::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "run/listing.h"
 #include "support/nc_read_back.h"
-#include "profile_fixture.h"
+#include "support/profile_fixture.h"
 #include "text/fortran_format.h"
 
 namespace radar::testing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/nc_read_back.h"
-#include "profile_fixture.h"
+#include "support/profile_fixture.h"
 
 namespace radar::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "centre/centre.h"
-#include "generated_storm.h"
+#include "support/generated_storm.h"
 
 namespace radar::quicklook {
 namespace {

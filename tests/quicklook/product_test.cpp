@@ -11,7 +11,7 @@
 #include "files/errors.h"
 #include "quicklook/product.h"
 #include "quicklook/quicklook.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 
 namespace radar::quicklook {
 namespace {

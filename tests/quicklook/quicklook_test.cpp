@@ -13,7 +13,7 @@
 
 #include "files/errors.h"
 #include "quicklook/quicklook.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 
 namespace radar::quicklook {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cf/cfcast.h"
 #include "quicklook/quicklook.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 
 namespace radar::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <sstream>
 
-#include "generated_storm.h"
+#include "support/generated_storm.h"
 #include "quicklook/quicklook.h"
 
 namespace radar::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quicklook/title.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 
 namespace radar::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "season/season_files.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 #include "stormgen/storm.h"
 #include "support/analysis_fixture.h"
 #include "vortex/vortexcast.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storm_volume.h"
+#include "support/storm_volume.h"
 #include "stormgen/storm.h"
 #include "vortex/structure.h"
 

@@ -19,7 +19,7 @@
 #include "cf/cfcast.h"
 #include "naming/product_names.h"
 #include "stormgen/storm.h"
-#include "storm_volume.h"
+#include "support/storm_volume.h"
 #include "support/analysis_fixture.h"
 #include "support/nc_read_back.h"
 #include "support/run_program.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "quicklook/geo.h"
-#include "storm_fixture.h"
+#include "support/storm_fixture.h"
 #include "stormgen/storm.h"
 
 namespace radar::testing {
