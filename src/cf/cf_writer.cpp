@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "cf/cf_attributes.h"
 #include "cf/cf_layout.h"
-#include "cf/cf_names.h"
+#include "cf/chunk_writer.h"
 #include "cf/permute.h"
 #include "files/errors.h"
 #include "grid/grid.h"
@@ -134,12 +134,9 @@ private:
         int id = 0;
         nc.def_var(v.name, cf_type(v.role), ids, id);
         if (deflated(v.role)) {
-            // One chunk per level plane: the last two dimensions whole.
-            const auto shape = lengths(dims);
-            std::vector<std::size_t> chunks(shape.size(), 1);
-            for (std::size_t n = shape.size() >= 2 ? shape.size() - 2 : 0; n < shape.size(); ++n) {
-                chunks[n] = std::max<std::size_t>(shape[n].length, 1);
-            }
+            std::vector<std::size_t> shape;
+            for (const auto& d : lengths(dims)) shape.push_back(d.length);
+            const std::vector<std::size_t> chunks = chunk_shape(shape);
             nc.def_var_chunking(id, chunks);
             if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
             // Each chunk is written whole, once: a cache with room for two
@@ -174,32 +171,9 @@ private:
     }
 
     void put_global_attributes(NcFile& nc) const {
-        // A product edited with NCO carries a history of its own: it follows
-        // this copy's line, newest first as NCO keeps it.
-        std::string history = o_.history;
-        for (const auto& s : p_.settings) {
-            if (s.name == "history" && s.type == NC_CHAR) history += "\n" + s.text;
-        }
-        nc.put_att_text(NC_GLOBAL, "Conventions", kCfConventions);
-        nc.put_att_text(NC_GLOBAL, "title", title(p_));
-        nc.put_att_text(NC_GLOBAL, "source", o_.source);
-        nc.put_att_text(NC_GLOBAL, "history", history);
+        put_copy_identity(nc, title(p_), o_, p_.settings);
         put_header_attributes(nc, p_.header);
-
-        std::set<std::string> taken;
-        for (const NcAtt& a : nc.atts(NC_GLOBAL)) taken.insert(a.name);
-        for (const auto& s : p_.settings) {
-            if (s.name == "history" && s.type == NC_CHAR) continue;
-            const std::string base = cf_attribute_name(s.name);
-            std::string name = base;
-            for (int n = 2; taken.count(name); ++n) name = base + "_" + std::to_string(n);
-            taken.insert(name);
-            if (s.type == NC_CHAR) {
-                nc.put_att_text(NC_GLOBAL, name, s.text);
-            } else {
-                nc.put_att_numbers(NC_GLOBAL, name, s.type, s.numbers);
-            }
-        }
+        put_carried_attributes(nc, p_.settings);
     }
 
     void put_values(NcFile& nc, const CfVariable& v, int id) {
@@ -221,17 +195,63 @@ private:
             return;
         }
         if (size == 0) return;
-        if (same_order(from, to)) {
-            put_by_chunks(nc, a, to, id);
+        std::vector<std::size_t> shape;
+        for (const auto& d : to) shape.push_back(d.length);
+        if (!deflated(v.role)) {
+            std::vector<float> values(size);
+            if (same_order(from, to)) {
+                take(a, 0, values);
+            } else {
+                held_in_copy_order(v, a, from, to);
+                values = buffer_;
+            }
+            nc.put_vara_float(id, std::vector<std::size_t>(shape.size(), 0), shape, values.data());
             return;
         }
-        // Another order: transposed whole (an array made on demand is made
-        // whole first).
+        const std::size_t plane = chunk_size(shape);
+        ChunkedArray chunks{shape, {}, true};
+        if (!same_order(from, to)) {
+            // Another order: transposed whole first (an array made on demand
+            // is made whole for it).
+            held_in_copy_order(v, a, from, to);
+            const float* held = buffer_.data();
+            chunks.values = [held, plane](std::size_t c, std::span<float>) {
+                return std::span<const float>(held + c * plane, plane);
+            };
+        } else if (a.source) {
+            chunks.values = [&a, plane](std::size_t c, std::span<float> scratch) {
+                a.source(c * plane, scratch.first(plane));
+                return std::span<const float>(scratch.first(plane));
+            };
+        } else {
+            const float* held = a.values.data();
+            chunks.values = [held, plane](std::size_t c, std::span<float>) {
+                return std::span<const float>(held + c * plane, plane);
+            };
+        }
+        write_chunks(nc, id, chunks, o_.deflate);
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+    }
+
+    // The values of a chunk: the last two dimensions whole.
+    static std::size_t chunk_size(const std::vector<std::size_t>& shape) {
+        std::size_t n = 1;
+        for (std::size_t d : chunk_shape(shape)) n *= d;
+        return n;
+    }
+
+    // `a`, laid out over `from`, transposed into `buffer_` over `to`.
+    void held_in_copy_order(const CfVariable& v, const ProductArray& a, const std::vector<NamedLength>& from,
+                            const std::vector<NamedLength>& to) {
+        std::size_t size = 1;
+        for (const auto& d : to) size *= d.length;
+        std::vector<float> made;
         std::span<const float> values = a.values;
         if (a.source) {
-            made_.resize(size);
-            a.source(0, made_);
-            values = made_;
+            made.resize(size);
+            a.source(0, made);
+            values = made;
         }
         buffer_.resize(size);
         try {
@@ -239,11 +259,6 @@ private:
         } catch (const std::invalid_argument& e) {
             fail(std::string(v.original) + ": " + e.what());
         }
-        std::vector<std::size_t> start(to.size(), 0), count;
-        for (const auto& d : to) count.push_back(d.length);
-        nc.put_vara_float(id, start, count, buffer_.data());
-        made_.clear();
-        made_.shrink_to_fit();
     }
 
     // The values from `first` on, held or made.
@@ -268,34 +283,6 @@ private:
         return a == b;
     }
 
-    // Writes an array that is in the copy's order one chunk at a time (the
-    // last two dimensions whole): held values straight from memory, made
-    // ones through a buffer of one chunk.
-    void put_by_chunks(NcFile& nc, const ProductArray& a, const std::vector<NamedLength>& to, int id) {
-        const std::size_t rank = to.size();
-        const std::size_t inner = rank >= 2 ? rank - 2 : 0;
-        std::size_t chunk = 1;
-        std::vector<std::size_t> start(rank, 0), count(rank, 1);
-        for (std::size_t n = inner; n < rank; ++n) {
-            chunk *= to[n].length;
-            count[n] = to[n].length;
-        }
-        if (a.source) buffer_.resize(chunk);
-        for (std::size_t first = 0; first < a.size(); first += chunk) {
-            if (a.source) {
-                a.source(first, std::span<float>(buffer_.data(), chunk));
-                nc.put_vara_float(id, start, count, buffer_.data());
-            } else {
-                nc.put_vara_float(id, start, count, a.values.data() + first);
-            }
-            // The next chunk: the outer dimensions advanced like an odometer.
-            for (std::size_t d = inner; d-- > 0;) {
-                if (++start[d] < to[d].length) break;
-                start[d] = 0;
-            }
-        }
-    }
-
     const ProductDescription& p_;
     const CfOptions& o_;
     std::string name_;
@@ -303,8 +290,7 @@ private:
     std::vector<NamedLength> product_dims_;
     std::vector<std::pair<std::string, int>> dimids_;
     std::vector<const ProductArray*> arrays_;
-    std::vector<float> buffer_;
-    std::vector<float> made_;  // an array made on demand, when it must be transposed
+    std::vector<float> buffer_;  // an array transposed into the copy's order
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cf/cf_writer.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 
 namespace radar {
@@ -26,5 +27,13 @@ CfOptions cf_options_for(const std::string& program, int deflate, std::span<cons
 void write_copy_beside(const ProductDescription& product, const CfOptions& options,
                        const std::filesystem::path& product_path, const std::string& product_name,
                        FailureReport& report, std::ostream& out);
+
+// The same for a display product that has just gone complete to `commits`,
+// read back from `file` (where it lies until the batch names it): its copy,
+// NAME_cf.nc in `dir`, goes to `commits` after it, to be named after its
+// product.  A copy that cannot be written is reported as a failed product.
+void write_display_copy_beside(const std::filesystem::path& file, const std::string& product_name,
+                               const CfOptions& options, const std::filesystem::path& dir, CommitBatch& commits,
+                               FailureReport& report, std::ostream& out);
 
 }  // namespace radar

@@ -31,8 +31,7 @@ std::string type_name(nc_type t) {
 
 class Reader {
 public:
-    Reader(const std::filesystem::path& path, const std::string& name)
-        : nc_(NcFile::open_for_reading(path, name)), name_(name) {}
+    explicit Reader(NcFile nc) : nc_(std::move(nc)), name_(nc_.name()) {}
 
     void read(ProductDescription& d, std::vector<std::vector<float>>& storage) {
         refuse_cf_copy();
@@ -200,8 +199,12 @@ std::vector<ProductAttribute> product_settings(const NcFile& nc) {
 }
 
 ProductFile read_product(const std::filesystem::path& path, const std::string& name) {
+    return read_product(NcFile::open_for_reading(path, name));
+}
+
+ProductFile read_product(NcFile nc) {
     ProductFile product;
-    Reader(path, name).read(product.description_, product.values_);
+    Reader(std::move(nc)).read(product.description_, product.values_);
     return product;
 }
 

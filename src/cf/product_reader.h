@@ -24,7 +24,7 @@ public:
     const ProductDescription& description() const { return description_; }
 
 private:
-    friend ProductFile read_product(const std::filesystem::path& path, const std::string& name);
+    friend ProductFile read_product(NcFile nc);
     ProductDescription description_;
     std::vector<std::vector<float>> values_;
 };
@@ -33,6 +33,8 @@ private:
 // file cannot be read or is not a volume or profile product (saying what
 // does not fit), or when its FLTNAME holds no calendar date.
 ProductFile read_product(const std::filesystem::path& path, const std::string& name);
+// The same of a file open already (named `nc.name()` in messages).
+ProductFile read_product(NcFile nc);
 
 // The global attributes of an open product besides its 38 header
 // attributes (a volume's settings, anything added later), in stored order:

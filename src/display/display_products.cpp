@@ -150,7 +150,9 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
         }
     });
     diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
+    if (r.written) r.written(file, name);
 }
 
 struct WindLevel {
@@ -274,7 +276,9 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         if (n % 4 == 3) product.start_writeback();
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
+    const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
+    if (r.written) r.written(file, name);
 }
 
 }  // namespace

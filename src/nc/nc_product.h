@@ -34,6 +34,8 @@ public:
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
+    // Where the library writes the file until it takes its final name.
+    const std::filesystem::path& temp_path() const { return output_.temp_path(); }
 
     // Reserves room on the disk for a file of about `bytes` before it is
     // written.  The netCDF-4 library cannot abandon a file one of whose

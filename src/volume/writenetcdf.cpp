@@ -159,16 +159,22 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
         settings_date = settings_flight_date(a.dir);
         units = units_text(date);
     }
-    const DisplayInput display{h,
-                               grids.u,
-                               grids.v,
-                               grids.dbz,
-                               work.coordinates,
-                               settings_date.value_or(date),
-                               settings_date.has_value(),
-                               units,
-                               a.output_field,
-                               a.dir};
+    DisplayInput display{h,
+                         grids.u,
+                         grids.v,
+                         grids.dbz,
+                         work.coordinates,
+                         settings_date.value_or(date),
+                         settings_date.has_value(),
+                         units,
+                         a.output_field,
+                         a.dir};
+    if (copy) {
+        const CfOptions options = cf_options_for("volcast", a.cf->deflate, a.cf->command);
+        display.written = [&, options](const std::filesystem::path& file, const std::string& name) {
+            write_display_copy_beside(file, name, options, a.dir, commits, report, out);
+        };
+    }
     write_display_products(display, report, commits, out);
 }
 
