@@ -22,8 +22,9 @@ namespace {
 constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
 constexpr std::array<int, 2> kFlagValues{0, 1};
 
-bool has_fill(CfRole role) { return role == CfRole::field || role == CfRole::track; }
-bool deflated(CfRole role) { return role == CfRole::field || role == CfRole::position || role == CfRole::track; }
+bool track(CfRole role) { return role == CfRole::track || role == CfRole::track_time; }
+bool has_fill(CfRole role) { return role == CfRole::field || track(role); }
+bool deflated(CfRole role) { return role == CfRole::field || role == CfRole::position || track(role); }
 
 nc_type cf_type(CfRole role) {
     if (role == CfRole::time) return NC_DOUBLE;
@@ -48,7 +49,8 @@ public:
     void write(const std::filesystem::path& path) {
         if (o_.deflate < 0 || o_.deflate > 9) fail("deflate level " + std::to_string(o_.deflate) + " is not 0..9");
         if (auto problem = flight_date_problem(p_.header)) fail(*problem);
-        const std::string units = cf_time_units(flight_date(p_.header, name_));
+        const FlightDate date = flight_date(p_.header, name_);
+        const std::string units = cf_time_units(date);
         for (const auto& d : layout_.dims) product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
         find_arrays();
 
@@ -69,7 +71,7 @@ public:
         }
         std::vector<int> varids;
         for (const CfVariable& v : layout_.variables) varids.push_back(define(nc, v, units));
-        put_global_attributes(nc);
+        put_global_attributes(nc, date);
         nc.enddef();
 
         for (std::size_t n = 0; n < layout_.variables.size(); ++n) put_values(nc, layout_.variables[n], varids[n]);
@@ -148,7 +150,7 @@ private:
         }
         if (v.standard_name != nullptr) nc.put_att_text(id, "standard_name", v.standard_name);
         nc.put_att_text(id, "long_name", v.long_name);
-        if (v.role == CfRole::time) {
+        if (v.role == CfRole::time || v.role == CfRole::track_time) {
             nc.put_att_text(id, "units", time_units);
             nc.put_att_text(id, "calendar", "standard");
         } else if (v.units != nullptr) {
@@ -170,10 +172,24 @@ private:
         return id;
     }
 
-    void put_global_attributes(NcFile& nc) const {
+    // What the copy is, the storm and the flight as a user reads them (the
+    // header's fields are fixed-width, blank-padded), the time the analysis
+    // covers, the 38 header attributes as the product has them, then the
+    // product's settings.
+    void put_global_attributes(NcFile& nc, const FlightDate& date) const {
         put_copy_identity(nc, title(p_), o_, p_.settings);
+        nc.put_att_text(NC_GLOBAL, "storm", trim_trailing_blanks(p_.header.text_n(3)));
+        nc.put_att_text(NC_GLOBAL, "flight", trim_trailing_blanks(p_.header.fltname()));
+        if (const auto coverage = time_coverage(p_.header, date)) {
+            nc.put_att_text(NC_GLOBAL, "time_coverage_start", coverage->start);
+            nc.put_att_text(NC_GLOBAL, "time_coverage_end", coverage->end);
+        }
         put_header_attributes(nc, p_.header);
-        put_carried_attributes(nc, p_.settings);
+        std::vector<ProductAttribute> settings = p_.settings;
+        for (ProductAttribute& s : settings) {
+            if (s.name == "STORM NAME" && s.type == NC_CHAR) s.text = trim_trailing_blanks(s.text);
+        }
+        put_carried_attributes(nc, settings);
     }
 
     void put_values(NcFile& nc, const CfVariable& v, int id) {
