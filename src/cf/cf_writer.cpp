@@ -51,15 +51,18 @@ public:
         if (auto problem = flight_date_problem(p_.header)) fail(*problem);
         const FlightDate date = flight_date(p_.header, name_);
         const std::string units = cf_time_units(date);
-        for (const auto& d : layout_.dims) product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
+        for (const auto& d : layout_.dims) {
+            product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
+            // A length of 0 would define another unlimited dimension.
+            if (product_dims_.back().length == 0) fail("dimension " + std::string(d.name) + " has length 0: no values");
+        }
         find_arrays();
 
-        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
         // Room for every value uncompressed, the most the copy can take, and
         // for the library's own records.
         std::uintmax_t bytes = 65536 + 4096 * layout_.variables.size();
         for (const ProductArray* a : arrays_) bytes += 8 * a->size();
-        product.reserve(bytes);
+        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
         NcFile& nc = product.file();
         for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
             const CfDimension& d = layout_.dims[n];

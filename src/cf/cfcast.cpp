@@ -20,17 +20,24 @@ namespace {
 constexpr const char* kUsage = "usage: cfcast [-h] [-V] [--deflate N] [-o OUTPUT] PRODUCT...";
 
 constexpr const char* kHelp =
+    "\n"
     "Writes a CF-conventions copy of each volume, profile or display product, in\n"
     "netCDF-4 with deflate and shuffle, for archives and for the field's tools\n"
     "(xarray, CDO, NCO, GDAL).  The products themselves are left as they are.\n"
-    "  -o OUTPUT        the copy's file name (one product), or an existing\n"
-    "                   directory that takes the copies under their usual names\n"
-    "  --deflate N      deflate level, 0 (none) to 9; 1 by default\n"
-    "  -h, --help       this text\n"
-    "  -V, --version    the version\n"
-    "Without -o the copy of NAME.nc is NAME_cf.nc beside it.  A file that is not\n"
-    "a volume, profile or display product is refused (exit status 1); the others\n"
-    "are still copied.\n";
+    "Without -o the copy of NAME.nc is NAME_cf.nc beside it.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUTPUT      the copy's file name (one product), or an existing directory\n"
+    "                 that takes the copies under their usual names\n"
+    "  --deflate N    deflate level with the shuffle filter, 0 (none) to 9; 1 by\n"
+    "                 default\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "Exit status: 0 when every product was copied; 1 when a file was not (it is\n"
+    "not a product, cannot be read, or its copy cannot be written: one line on\n"
+    "standard error each), the others still copied; 2 for a command line that\n"
+    "cannot be taken.\n";
 
 struct Command {
     int deflate = 1;

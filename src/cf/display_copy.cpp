@@ -228,9 +228,10 @@ public:
         }
         const std::size_t plane = p_.ni * p_.nj;
         const std::size_t planes = p_.wind ? 2 * p_.levels.size() : 1;
-        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
         // Room for every value uncompressed and the library's own records.
-        product.reserve(65536 + 4096 * (planes + 4) + 8 * (1 + p_.ni + p_.nj + p_.levels.size()) + 8 * planes * plane);
+        const std::uintmax_t bytes =
+            65536 + 4096 * (planes + 4) + 8 * (1 + p_.ni + p_.nj + p_.levels.size()) + 8 * planes * plane;
+        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
         NcFile& nc = product.file();
         int time_dim = 0, level_dim = -1, lats_dim = 0, lons_dim = 0;
         nc.def_dim("time", NC_UNLIMITED, time_dim);

@@ -87,6 +87,10 @@ private:
                 not_a(layout.kind, "dimension " + std::string(d.name) + " has length " + std::to_string(length) +
                                        ", not 1");
             }
+            if (length == 0) {
+                fail("dimension " + std::string(d.name) + " has length 0: the " + product_kind_name(layout.kind) +
+                     " product holds no values");
+            }
         }
     }
 

@@ -105,8 +105,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const auto nj = static_cast<std::size_t>(h.jmax());
     const auto nk = static_cast<std::size_t>(h.kmax());
     const std::string name = maxdbz_file_name(r.output_field);
-    NcProduct product(r.dir / name, NC_NETCDF4, name);
-    product.reserve(display_file_bytes(ni, nj, 1));
+    NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 1)});
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
     print_valid_time(vt, out);
@@ -196,8 +195,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     const auto nj = static_cast<std::size_t>(h.jmax());
     const std::string name = wind_file_name(r.output_field);
     const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
-    NcProduct product(r.dir / name, NC_NETCDF4, name);
-    product.reserve(display_file_bytes(ni, nj, 2 * levels.size()));
+    NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 
