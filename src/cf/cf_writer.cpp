@@ -63,6 +63,7 @@ public:
         std::uintmax_t bytes = 65536 + 4096 * layout_.variables.size();
         for (const ProductArray* a : arrays_) bytes += 8 * a->size();
         NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
+        file_ = product.temp_path();
         NcFile& nc = product.file();
         for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
             const CfDimension& d = layout_.dims[n];
@@ -144,12 +145,6 @@ private:
             const std::vector<std::size_t> chunks = chunk_shape(shape);
             nc.def_var_chunking(id, chunks);
             if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
-            // Each chunk is written whole, once: a cache with room for two
-            // lets the library compress and write the chunks as they come
-            // instead of holding the whole variable until the file is closed.
-            std::size_t chunk_bytes = sizeof(float);
-            for (std::size_t c : chunks) chunk_bytes *= c;
-            nc.set_var_chunk_cache(id, 2 * chunk_bytes, 11);
         }
         if (v.standard_name != nullptr) nc.put_att_text(id, "standard_name", v.standard_name);
         nc.put_att_text(id, "long_name", v.long_name);
@@ -242,13 +237,18 @@ private:
                 a.source(c * plane, scratch.first(plane));
                 return std::span<const float>(scratch.first(plane));
             };
+        } else if (a.read) {
+            chunks.concurrent = false;
+            chunks.values = [&a, plane](std::size_t c, std::span<float> scratch) {
+                return a.read(c * plane, plane, scratch.first(plane));
+            };
         } else {
             const float* held = a.values.data();
             chunks.values = [held, plane](std::size_t c, std::span<float>) {
                 return std::span<const float>(held + c * plane, plane);
             };
         }
-        write_chunks(nc, id, chunks, o_.deflate);
+        write_chunks(nc, file_, id, chunks, o_.deflate);
         buffer_.clear();
         buffer_.shrink_to_fit();
     }
@@ -267,9 +267,9 @@ private:
         for (const auto& d : to) size *= d.length;
         std::vector<float> made;
         std::span<const float> values = a.values;
-        if (a.source) {
+        if (a.source || a.read) {
             made.resize(size);
-            a.source(0, made);
+            take(a, 0, made);
             values = made;
         }
         buffer_.resize(size);
@@ -284,6 +284,9 @@ private:
     static void take(const ProductArray& a, std::size_t first, std::span<float> out) {
         if (a.source) {
             a.source(first, out);
+        } else if (a.read) {
+            const std::span<const float> got = a.read(first, out.size(), out);
+            if (got.data() != out.data()) std::copy(got.begin(), got.end(), out.begin());
         } else {
             std::copy_n(a.values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
         }
@@ -310,6 +313,7 @@ private:
     std::vector<std::pair<std::string, int>> dimids_;
     std::vector<const ProductArray*> arrays_;
     std::vector<float> buffer_;  // an array transposed into the copy's order
+    std::filesystem::path file_;  // where the library writes the copy
 };
 
 }  // namespace

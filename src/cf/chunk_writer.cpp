@@ -1,8 +1,119 @@
 #include "cf/chunk_writer.h"
 
+#include <hdf5.h>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "files/errors.h"
+#include "parallel/parallel.h"
 
 namespace radar {
+
+namespace {
+
+// The byte shuffle of HDF5's shuffle filter for 4-byte values: the first
+// byte of every value, then the second of every value, and so on, each in
+// the order the values lie in (the dataset's byte order, which is this
+// machine's: netCDF-C stores variables in native order).
+void shuffle4(std::span<const float> values, unsigned char* out) {
+    const std::size_t n = values.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(values.data());
+    unsigned char* b0 = out;
+    unsigned char* b1 = out + n;
+    unsigned char* b2 = out + 2 * n;
+    unsigned char* b3 = out + 3 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        b0[i] = in[4 * i];
+        b1[i] = in[4 * i + 1];
+        b2[i] = in[4 * i + 2];
+        b3[i] = in[4 * i + 3];
+    }
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One chunk on its way: its values, and the bytes that go into the file.
+struct Slot {
+    std::unique_ptr<float[]> scratch;  // pages touched only when a reader fills them
+    std::span<const float> values;
+    std::vector<unsigned char> shuffled;
+    std::vector<unsigned char> packed;
+    std::size_t packed_size = 0;
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+    std::vector<unsigned char> igzip_work;  // level 1: ISA-L's hash tables
+};
+
+// A zlib stream of `in` at level 1 by ISA-L's igzip, several times faster
+// than any other deflate at a size no larger than zlib's own level 1; 0
+// when `out` is too small for it.
+std::size_t igzip_level1(std::span<const unsigned char> in, std::span<unsigned char> out,
+                         std::vector<unsigned char>& work) {
+    isal_zstream z;
+    isal_deflate_stateless_init(&z);
+    z.next_in = const_cast<unsigned char*>(in.data());
+    z.avail_in = static_cast<std::uint32_t>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<std::uint32_t>(out.size());
+    z.level = 1;
+    z.level_buf = work.data();
+    z.level_buf_size = static_cast<std::uint32_t>(work.size());
+    z.gzip_flag = IGZIP_ZLIB;
+    z.end_of_stream = 1;
+    z.flush = NO_FLUSH;
+    return isal_deflate_stateless(&z) == COMP_OK ? z.total_out : 0;
+}
+
+std::string hdf5_name(hid_t id, bool of_file) {
+    const ssize_t length = of_file ? H5Fget_name(id, nullptr, 0) : H5Iget_name(id, nullptr, 0);
+    if (length <= 0) return {};
+    std::string name(static_cast<std::size_t>(length) + 1, '\0');
+    if (of_file) {
+        H5Fget_name(id, name.data(), name.size());
+    } else {
+        H5Iget_name(id, name.data(), name.size());
+    }
+    name.resize(static_cast<std::size_t>(length));
+    return name;
+}
+
+// The dataset netCDF-C keeps open for variable `name` of the file it
+// created at `file`.
+hid_t dataset_of(const std::filesystem::path& file, const std::string& name) {
+    const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_DATASET);
+    if (count <= 0) return -1;
+    std::vector<hid_t> ids(static_cast<std::size_t>(count));
+    const ssize_t got = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_DATASET, ids.size(), ids.data());
+    ids.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    for (hid_t id : ids) {
+        if (hdf5_name(id, false) == "/" + name && hdf5_name(id, true) == file.string()) return id;
+    }
+    return -1;
+}
+
+// Extends the dataset to `shape` where it is shorter (along the unlimited
+// time, which the library extends only as it writes itself).
+bool extend(hid_t dataset, std::span<const std::size_t> shape) {
+    const hid_t space = H5Dget_space(dataset);
+    if (space < 0) return false;
+    const int rank = H5Sget_simple_extent_ndims(space);
+    std::vector<hsize_t> now(static_cast<std::size_t>(std::max(rank, 0)));
+    const bool read = rank == static_cast<int>(shape.size()) && H5Sget_simple_extent_dims(space, now.data(), nullptr) >= 0;
+    H5Sclose(space);
+    if (!read) return false;
+    bool shorter = false;
+    std::vector<hsize_t> want(shape.begin(), shape.end());
+    for (std::size_t d = 0; d < want.size(); ++d) shorter = shorter || now[d] < want[d];
+    return !shorter || H5Dset_extent(dataset, want.data()) >= 0;
+}
+
+}  // namespace
 
 std::vector<std::size_t> chunk_shape(std::span<const std::size_t> shape) {
     std::vector<std::size_t> chunks(shape.size(), 1);
@@ -12,23 +123,79 @@ std::vector<std::size_t> chunk_shape(std::span<const std::size_t> shape) {
     return chunks;
 }
 
-void write_chunks(NcFile& nc, int varid, const ChunkedArray& array, int /*deflate*/) {
+void write_chunks(NcFile& nc, const std::filesystem::path& file, int varid, const ChunkedArray& array, int deflate) {
     const std::vector<std::size_t>& shape = array.shape;
     const std::size_t rank = shape.size();
     const std::size_t inner = rank >= 2 ? rank - 2 : 0;
     std::size_t plane = 1, chunks = 1;
     for (std::size_t n = 0; n < rank; ++n) (n >= inner ? plane : chunks) *= shape[n];
     if (plane == 0 || chunks == 0) return;
-    std::vector<std::size_t> start(rank, 0), count(rank, 1);
-    for (std::size_t n = inner; n < rank; ++n) count[n] = shape[n];
-    std::vector<float> scratch(plane);
-    for (std::size_t c = 0; c < chunks; ++c) {
-        const std::span<const float> values = array.values(c, scratch);
-        nc.put_vara_float(varid, start, count, values.data());
-        // The next chunk: the outer dimensions advanced like an odometer.
-        for (std::size_t d = inner; d-- > 0;) {
-            if (++start[d] < shape[d]) break;
-            start[d] = 0;
+
+    const std::string var = nc.var(varid).name;
+    const auto fail = [&](const std::string& what) {
+        throw ProductError(nc.name(), "variable " + var + ": " + what);
+    };
+    const hid_t dataset = dataset_of(file, var);
+    if (dataset < 0) fail("its HDF5 dataset is not open");
+    if (!extend(dataset, shape)) fail("cannot extend its HDF5 dataset along time");
+
+    // Chunks go in batches of one per thread, each batch spread evenly.
+    const std::size_t threads = std::max<std::size_t>(1, worker_count());
+    const std::size_t batches = (chunks + threads - 1) / threads;
+    const std::size_t batch = (chunks + batches - 1) / batches;
+    std::vector<Slot> slots(batch);
+    for (Slot& s : slots) {
+        s.scratch = std::make_unique_for_overwrite<float[]>(plane);
+        if (deflate > 0) {
+            s.compressor.reset(libdeflate_alloc_compressor(deflate));
+            if (!s.compressor) fail("no memory for the compressor");
+            s.shuffled.resize(4 * plane);
+            s.packed.resize(libdeflate_zlib_compress_bound(s.compressor.get(), 4 * plane));
+            if (deflate == 1) s.igzip_work.resize(ISAL_DEF_LVL1_DEFAULT);
+        }
+    }
+    const auto take = [&](Slot& s, std::size_t c) {
+        s.values = array.values(c, std::span<float>(s.scratch.get(), plane));
+        if (s.values.size() != plane) fail("chunk " + std::to_string(c) + " holds " + std::to_string(s.values.size()) +
+                                           " values, not " + std::to_string(plane));
+    };
+    // Level 1, the default, by igzip; the others (and a chunk igzip cannot
+    // fit) by libdeflate, which keeps zlib's ratios at each level.
+    const auto pack = [&](Slot& s) {
+        if (deflate == 0) return;
+        shuffle4(s.values, s.shuffled.data());
+        s.packed_size = deflate == 1 ? igzip_level1(s.shuffled, s.packed, s.igzip_work) : 0;
+        if (s.packed_size == 0) {
+            s.packed_size = libdeflate_zlib_compress(s.compressor.get(), s.shuffled.data(), s.shuffled.size(),
+                                                     s.packed.data(), s.packed.size());
+        }
+    };
+
+    std::vector<hsize_t> offset(rank, 0);
+    for (std::size_t first = 0; first < chunks; first += batch) {
+        const std::size_t count = std::min(batch, chunks - first);
+        if (!array.concurrent) {
+            for (std::size_t n = 0; n < count; ++n) take(slots[n], first + n);
+        }
+        parallel_for(count, 1, [&](std::size_t a, std::size_t b) {
+            for (std::size_t n = a; n < b; ++n) {
+                if (array.concurrent) take(slots[n], first + n);
+                pack(slots[n]);
+            }
+        });
+        for (std::size_t n = 0; n < count; ++n) {
+            const Slot& s = slots[n];
+            if (deflate > 0 && s.packed_size == 0) fail("chunk " + std::to_string(first + n) + " does not deflate");
+            const void* bytes = deflate > 0 ? static_cast<const void*>(s.packed.data()) : s.values.data();
+            const std::size_t size = deflate > 0 ? s.packed_size : 4 * plane;
+            if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset.data(), size, bytes) < 0) {
+                fail("cannot write chunk " + std::to_string(first + n));
+            }
+            // The next chunk: the outer dimensions advanced like an odometer.
+            for (std::size_t d = inner; d-- > 0;) {
+                if (++offset[d] < shape[d]) break;
+                offset[d] = 0;
+            }
         }
     }
 }

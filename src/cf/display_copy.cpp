@@ -300,7 +300,7 @@ public:
         }
         nc.put_vara_double(lats_var, {0}, {p_.nj}, p_.lats.data());
         nc.put_vara_double(lons_var, {0}, {p_.ni}, p_.lons.data());
-        for (const Field& f : fields) write_chunks(nc, f.var, f.chunks, o_.deflate);
+        for (const Field& f : fields) write_chunks(nc, product.temp_path(), f.var, f.chunks, o_.deflate);
         if (commit.batch != nullptr) {
             product.close_and_batch(*commit.batch, *commit.report);
         } else {
@@ -323,7 +323,6 @@ private:
         for (int d : dims) shape.push_back(d == dims.front() ? 1 : nc.dim(d).length);
         nc.def_var_chunking(id, chunk_shape(shape));
         if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
-        nc.set_var_chunk_cache(id, 2 * sizeof(float) * p_.ni * p_.nj, 11);
         nc.put_att_text(id, "standard_name", standard_name);
         nc.put_att_text(id, "long_name", long_name);
         nc.put_att_text(id, "units", units);

@@ -3,6 +3,7 @@
 // product is recognised from its structure (the dimensions, variables and
 // header attributes the cf_layout tables list), not from its name.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,21 +13,27 @@
 namespace radar {
 
 // A product read from its file: the description, and the values its arrays
-// point into (moving keeps them in place; copying is not allowed).
+// point into (moving keeps them in place; copying is not allowed).  A
+// volume product's fields are read as the copy is written, one field at a
+// time, from the file the product keeps open.
 class ProductFile {
 public:
-    ProductFile() = default;
-    ProductFile(ProductFile&&) = default;
-    ProductFile& operator=(ProductFile&&) = default;
+    ProductFile();
+    ~ProductFile();
+    ProductFile(ProductFile&&) noexcept;
+    ProductFile& operator=(ProductFile&&) noexcept;
     ProductFile(const ProductFile&) = delete;
     ProductFile& operator=(const ProductFile&) = delete;
 
     const ProductDescription& description() const { return description_; }
 
+    struct Fields;  // the open file and the field last read
+
 private:
     friend ProductFile read_product(NcFile nc);
     ProductDescription description_;
     std::vector<std::vector<float>> values_;
+    std::unique_ptr<Fields> fields_;
 };
 
 // Reads the product at `path`.  Throws InputError naming `name` when the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -419,6 +420,12 @@ TEST_F(CfCopy, DescriptionInMemoryInAnotherOrderGivesTheSameCopy) {
     std::map<std::string, std::vector<float>> values;
     for (const auto& field : kVolumeFields) {
         auto& v = values[field];
+        if (field == "W") {
+            // One as the product file holds it.
+            v = product.floats(field);
+            memory.arrays.push_back({field, {"x", "y", "level", "time"}, v, std::nullopt});
+            continue;
+        }
         for (std::size_t k = 0; k < 3; ++k) {
             const auto level = product_level(product, field, k);
             v.insert(v.end(), level.begin(), level.end());
@@ -458,17 +465,26 @@ TEST_F(CfCopy, ArraysMadeOnDemandGiveTheSameCopy) {
         const auto level = product_level(product, "U", k);
         u_cf.insert(u_cf.end(), level.begin(), level.end());
     }
+    // Sources are called from several threads at once: the calls are noted
+    // under a lock and compared in order.
+    std::mutex noting;
     std::vector<std::pair<std::size_t, std::size_t>> u_calls, v_calls;  // first, count
-    const auto from = [](const std::vector<float>& values, std::vector<std::pair<std::size_t, std::size_t>>& calls) {
-        return [&values, &calls](std::size_t first, std::span<float> out) {
-            calls.emplace_back(first, out.size());
+    const auto from = [&noting](const std::vector<float>& values,
+                                std::vector<std::pair<std::size_t, std::size_t>>& calls) {
+        return [&values, &calls, &noting](std::size_t first, std::span<float> out) {
+            {
+                const std::lock_guard lock(noting);
+                calls.emplace_back(first, out.size());
+            }
             std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
         };
     };
     const std::vector<float> v_product = product.floats("V");  // x, y, level, time
     for (auto& a : made.arrays) {
         if (a.name == "U") a = {"U", {"level", "y", "x"}, {}, a.missing_value, from(u_cf, u_calls), u_cf.size()};
-        if (a.name == "V") a = {"V", a.dims, {}, a.missing_value, from(v_product, v_calls), v_product.size()};
+        if (a.name == "V") {
+            a = {"V", {"x", "y", "level", "time"}, {}, a.missing_value, from(v_product, v_calls), v_product.size()};
+        }
     }
     const auto copy = dir / "made_cf.nc";
     write_cf_copy(made, options(), copy, "made_cf.nc");
@@ -478,6 +494,7 @@ TEST_F(CfCopy, ArraysMadeOnDemandGiveTheSameCopy) {
         return dump.substr(dump.find('\n'));
     };
     EXPECT_EQ(body(copy), body(from_file));
+    std::sort(u_calls.begin(), u_calls.end());
     EXPECT_EQ(u_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 20}, {20, 20}, {40, 20}}));
     EXPECT_EQ(v_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 60}}));
 }
@@ -493,7 +510,7 @@ TEST_F(CfCopy, IncompleteDescriptionsAreRefusedAndLeaveNothing) {
     std::erase_if(no_w.arrays, [](const ProductArray& a) { return a.name == "W"; });
     ProductDescription short_u = file.description();
     for (auto& a : short_u.arrays) {
-        if (a.name == "U") a.values = a.values.first(a.values.size() - 1);
+        if (a.name == "U") a.count = a.count - 1;
     }
     ProductDescription no_date = file.description();
     no_date.header.text[1] = "050230I1";
