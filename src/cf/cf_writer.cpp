@@ -46,7 +46,7 @@ public:
     Writer(const ProductDescription& p, const CfOptions& o, const std::string& name)
         : p_(p), o_(o), name_(name), layout_(cf_layout(p.kind)) {}
 
-    void write(const std::filesystem::path& path) {
+    void write(const std::filesystem::path& path, CopyCommit commit) {
         if (o_.deflate < 0 || o_.deflate > 9) fail("deflate level " + std::to_string(o_.deflate) + " is not 0..9");
         if (auto problem = flight_date_problem(p_.header)) fail(*problem);
         const FlightDate date = flight_date(p_.header, name_);
@@ -63,7 +63,6 @@ public:
         std::uintmax_t bytes = 65536 + 4096 * layout_.variables.size();
         for (const ProductArray* a : arrays_) bytes += 8 * a->size();
         NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
-        file_ = product.temp_path();
         NcFile& nc = product.file();
         for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
             const CfDimension& d = layout_.dims[n];
@@ -78,8 +77,15 @@ public:
         put_global_attributes(nc, date);
         nc.enddef();
 
-        for (std::size_t n = 0; n < layout_.variables.size(); ++n) put_values(nc, layout_.variables[n], varids[n]);
-        product.close_and_commit();
+        ChunkWriter chunks(nc, product.temp_path(), o_.deflate);
+        for (std::size_t n = 0; n < layout_.variables.size(); ++n) {
+            put_values(nc, chunks, layout_.variables[n], varids[n]);
+        }
+        if (commit.batch != nullptr) {
+            product.close_and_batch(*commit.batch, *commit.report);
+        } else {
+            product.close_and_commit();
+        }
     }
 
 private:
@@ -190,7 +196,7 @@ private:
         put_carried_attributes(nc, settings);
     }
 
-    void put_values(NcFile& nc, const CfVariable& v, int id) {
+    void put_values(NcFile& nc, ChunkWriter& writer, const CfVariable& v, int id) {
         if (v.role == CfRole::flag) {
             nc.put_vara_int(id, {0}, {1}, &p_.includeincomposite);
             return;
@@ -248,7 +254,7 @@ private:
                 return std::span<const float>(held + c * plane, plane);
             };
         }
-        write_chunks(nc, file_, id, chunks, o_.deflate);
+        writer.write(id, chunks);
         buffer_.clear();
         buffer_.shrink_to_fit();
     }
@@ -313,14 +319,13 @@ private:
     std::vector<std::pair<std::string, int>> dimids_;
     std::vector<const ProductArray*> arrays_;
     std::vector<float> buffer_;  // an array transposed into the copy's order
-    std::filesystem::path file_;  // where the library writes the copy
 };
 
 }  // namespace
 
 void write_cf_copy(const ProductDescription& product, const CfOptions& options, const std::filesystem::path& path,
-                   const std::string& name) {
-    Writer(product, options, name).write(path);
+                   const std::string& name, CopyCommit commit) {
+    Writer(product, options, name).write(path, commit);
 }
 
 }  // namespace radar

@@ -4,6 +4,10 @@
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -19,7 +23,9 @@ namespace {
 // The byte shuffle of HDF5's shuffle filter for 4-byte values: the first
 // byte of every value, then the second of every value, and so on, each in
 // the order the values lie in (the dataset's byte order, which is this
-// machine's: netCDF-C stores variables in native order).
+// machine's: netCDF-C stores variables in native order).  Sixteen values at
+// a time with SSE2 where the machine has it: four rounds of interleaving
+// bytes turn 16 x 4 bytes into 4 x 16.
 void shuffle4(std::span<const float> values, unsigned char* out) {
     const std::size_t n = values.size();
     const auto* in = reinterpret_cast<const unsigned char*>(values.data());
@@ -27,7 +33,27 @@ void shuffle4(std::span<const float> values, unsigned char* out) {
     unsigned char* b1 = out + n;
     unsigned char* b2 = out + 2 * n;
     unsigned char* b3 = out + 3 * n;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const unsigned char* p = in + 4 * i;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+        const __m128i u0 = _mm_unpacklo_epi8(v0, v1), u1 = _mm_unpackhi_epi8(v0, v1);
+        const __m128i u2 = _mm_unpacklo_epi8(v2, v3), u3 = _mm_unpackhi_epi8(v2, v3);
+        const __m128i w0 = _mm_unpacklo_epi8(u0, u1), w1 = _mm_unpackhi_epi8(u0, u1);
+        const __m128i w2 = _mm_unpacklo_epi8(u2, u3), w3 = _mm_unpackhi_epi8(u2, u3);
+        const __m128i x0 = _mm_unpacklo_epi8(w0, w1), x1 = _mm_unpackhi_epi8(w0, w1);
+        const __m128i x2 = _mm_unpacklo_epi8(w2, w3), x3 = _mm_unpackhi_epi8(w2, w3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b0 + i), _mm_unpacklo_epi64(x0, x2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b1 + i), _mm_unpackhi_epi64(x0, x2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b2 + i), _mm_unpacklo_epi64(x1, x3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b3 + i), _mm_unpackhi_epi64(x1, x3));
+    }
+#endif
+    for (; i < n; ++i) {
         b0[i] = in[4 * i];
         b1[i] = in[4 * i + 1];
         b2[i] = in[4 * i + 2];
@@ -37,17 +63,6 @@ void shuffle4(std::span<const float> values, unsigned char* out) {
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// One chunk on its way: its values, and the bytes that go into the file.
-struct Slot {
-    std::unique_ptr<float[]> scratch;  // pages touched only when a reader fills them
-    std::span<const float> values;
-    std::vector<unsigned char> shuffled;
-    std::vector<unsigned char> packed;
-    std::size_t packed_size = 0;
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
-    std::vector<unsigned char> igzip_work;  // level 1: ISA-L's hash tables
 };
 
 // A zlib stream of `in` at level 1 by ISA-L's igzip, several times faster
@@ -123,7 +138,55 @@ std::vector<std::size_t> chunk_shape(std::span<const std::size_t> shape) {
     return chunks;
 }
 
-void write_chunks(NcFile& nc, const std::filesystem::path& file, int varid, const ChunkedArray& array, int deflate) {
+// One chunk on its way: its values, and the bytes that go into the file.
+struct ChunkWriter::Slot {
+    std::size_t plane = 0;
+    std::unique_ptr<float[]> scratch;  // pages touched only when a reader fills them
+    std::span<const float> values;
+    std::vector<unsigned char> shuffled;
+    std::vector<unsigned char> packed;
+    std::size_t packed_size = 0;
+    std::vector<unsigned char> igzip_work;  // level 1: ISA-L's hash tables
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+
+    // Room for chunks of `n` values at `deflate`.
+    void prepare(std::size_t n, int deflate) {
+        if (plane >= n) return;
+        plane = n;
+        scratch = std::make_unique_for_overwrite<float[]>(n);
+        if (deflate > 0) {
+            shuffled.resize(4 * n);
+            // libdeflate's bound for the stream of 4n bytes, which igzip's
+            // stored blocks do not exceed either.
+            packed.resize(4 * n + 4 * n / 16 + 1024);
+        }
+    }
+
+    void pack(int deflate) {
+        packed_size = 0;
+        if (deflate == 0) return;
+        shuffle4(values, shuffled.data());
+        if (deflate == 1) {
+            if (igzip_work.empty()) igzip_work.resize(ISAL_DEF_LVL1_DEFAULT);
+            packed_size = igzip_level1(std::span<const unsigned char>(shuffled.data(), 4 * values.size()), packed,
+                                       igzip_work);
+        }
+        if (packed_size == 0) {
+            // The other levels, and a chunk igzip could not fit.
+            if (!compressor) compressor.reset(libdeflate_alloc_compressor(deflate));
+            if (!compressor) return;
+            packed_size = libdeflate_zlib_compress(compressor.get(), shuffled.data(), 4 * values.size(), packed.data(),
+                                                   packed.size());
+        }
+    }
+};
+
+ChunkWriter::ChunkWriter(NcFile& nc, std::filesystem::path file, int deflate)
+    : nc_(nc), file_(std::move(file)), deflate_(deflate) {}
+
+ChunkWriter::~ChunkWriter() = default;
+
+void ChunkWriter::write(int varid, const ChunkedArray& array) {
     const std::vector<std::size_t>& shape = array.shape;
     const std::size_t rank = shape.size();
     const std::size_t inner = rank >= 2 ? rank - 2 : 0;
@@ -131,63 +194,50 @@ void write_chunks(NcFile& nc, const std::filesystem::path& file, int varid, cons
     for (std::size_t n = 0; n < rank; ++n) (n >= inner ? plane : chunks) *= shape[n];
     if (plane == 0 || chunks == 0) return;
 
-    const std::string var = nc.var(varid).name;
+    const std::string var = nc_.var(varid).name;
     const auto fail = [&](const std::string& what) {
-        throw ProductError(nc.name(), "variable " + var + ": " + what);
+        throw ProductError(nc_.name(), "variable " + var + ": " + what);
     };
-    const hid_t dataset = dataset_of(file, var);
+    const hid_t dataset = dataset_of(file_, var);
     if (dataset < 0) fail("its HDF5 dataset is not open");
     if (!extend(dataset, shape)) fail("cannot extend its HDF5 dataset along time");
 
-    // Chunks go in batches of one per thread, each batch spread evenly.
+    // The chunks go in batches of one per thread, handed out as the threads
+    // come free, within 64 MiB of buffers (planes of a million values take
+    // some 8.5 MiB each).
+    constexpr std::size_t kBuffers = 64 << 20;
     const std::size_t threads = std::max<std::size_t>(1, worker_count());
-    const std::size_t batches = (chunks + threads - 1) / threads;
+    const std::size_t fit = std::max<std::size_t>(1, kBuffers / (9 * plane + 1));
+    const std::size_t wanted = std::min({chunks, threads, fit});
+    const std::size_t batches = (chunks + wanted - 1) / wanted;
     const std::size_t batch = (chunks + batches - 1) / batches;
-    std::vector<Slot> slots(batch);
-    for (Slot& s : slots) {
-        s.scratch = std::make_unique_for_overwrite<float[]>(plane);
-        if (deflate > 0) {
-            s.compressor.reset(libdeflate_alloc_compressor(deflate));
-            if (!s.compressor) fail("no memory for the compressor");
-            s.shuffled.resize(4 * plane);
-            s.packed.resize(libdeflate_zlib_compress_bound(s.compressor.get(), 4 * plane));
-            if (deflate == 1) s.igzip_work.resize(ISAL_DEF_LVL1_DEFAULT);
-        }
-    }
+    while (slots_.size() < batch) slots_.push_back(std::make_unique<Slot>());
+    for (std::size_t n = 0; n < batch; ++n) slots_[n]->prepare(plane, deflate_);
+
     const auto take = [&](Slot& s, std::size_t c) {
         s.values = array.values(c, std::span<float>(s.scratch.get(), plane));
-        if (s.values.size() != plane) fail("chunk " + std::to_string(c) + " holds " + std::to_string(s.values.size()) +
-                                           " values, not " + std::to_string(plane));
-    };
-    // Level 1, the default, by igzip; the others (and a chunk igzip cannot
-    // fit) by libdeflate, which keeps zlib's ratios at each level.
-    const auto pack = [&](Slot& s) {
-        if (deflate == 0) return;
-        shuffle4(s.values, s.shuffled.data());
-        s.packed_size = deflate == 1 ? igzip_level1(s.shuffled, s.packed, s.igzip_work) : 0;
-        if (s.packed_size == 0) {
-            s.packed_size = libdeflate_zlib_compress(s.compressor.get(), s.shuffled.data(), s.shuffled.size(),
-                                                     s.packed.data(), s.packed.size());
+        if (s.values.size() != plane) {
+            fail("chunk " + std::to_string(c) + " holds " + std::to_string(s.values.size()) + " values, not " +
+                 std::to_string(plane));
         }
     };
-
     std::vector<hsize_t> offset(rank, 0);
     for (std::size_t first = 0; first < chunks; first += batch) {
         const std::size_t count = std::min(batch, chunks - first);
         if (!array.concurrent) {
-            for (std::size_t n = 0; n < count; ++n) take(slots[n], first + n);
+            for (std::size_t n = 0; n < count; ++n) take(*slots_[n], first + n);
         }
         parallel_for(count, 1, [&](std::size_t a, std::size_t b) {
             for (std::size_t n = a; n < b; ++n) {
-                if (array.concurrent) take(slots[n], first + n);
-                pack(slots[n]);
+                if (array.concurrent) take(*slots_[n], first + n);
+                slots_[n]->pack(deflate_);
             }
         });
         for (std::size_t n = 0; n < count; ++n) {
-            const Slot& s = slots[n];
-            if (deflate > 0 && s.packed_size == 0) fail("chunk " + std::to_string(first + n) + " does not deflate");
-            const void* bytes = deflate > 0 ? static_cast<const void*>(s.packed.data()) : s.values.data();
-            const std::size_t size = deflate > 0 ? s.packed_size : 4 * plane;
+            const Slot& s = *slots_[n];
+            if (deflate_ > 0 && s.packed_size == 0) fail("chunk " + std::to_string(first + n) + " does not deflate");
+            const void* bytes = deflate_ > 0 ? static_cast<const void*>(s.packed.data()) : s.values.data();
+            const std::size_t size = deflate_ > 0 ? s.packed_size : 4 * plane;
             if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset.data(), size, bytes) < 0) {
                 fail("cannot write chunk " + std::to_string(first + n));
             }

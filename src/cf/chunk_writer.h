@@ -1,18 +1,19 @@
 #pragma once
-// Writing a chunked float variable of a CF copy one chunk at a time.  A
+// Writing the chunked float variables of a CF copy one chunk at a time.  A
 // chunk is one plane of the variable (its last two dimensions whole, one
 // step along each of the others); chunks are numbered in the variable's
 // order, the first dimension slowest.
 //
 // The chunks are shuffled and deflated on every core, as HDF5's shuffle
 // and deflate filters would (the standard zlib stream that every netCDF-4
-// reader inflates; the deflate is libdeflate's, faster than zlib's at the
-// same level), and written in order through HDF5's direct chunk write into
-// the dataset netCDF-C has defined: the library's single-threaded filter
-// pipeline and its chunk cache are not used.
+// reader inflates; level 1 by ISA-L's igzip, the others by libdeflate, both
+// faster than zlib), and written in order through HDF5's direct chunk write
+// into the dataset netCDF-C has defined: the library's single-threaded
+// filter pipeline and its chunk cache are not used.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,11 +39,28 @@ struct ChunkedArray {
 // the last two, which are whole (a variable of one dimension is one chunk).
 std::vector<std::size_t> chunk_shape(std::span<const std::size_t> shape);
 
-// Writes every chunk of variable `varid` of the netCDF-4 file `nc`, created
-// at `file` and out of define mode; the variable was defined with
-// chunk_shape() and, at `deflate` 1..9, with the shuffle and deflate filters
-// at that level (0: no filter).  Throws ProductError naming the file when a
-// chunk cannot be written.
-void write_chunks(NcFile& nc, const std::filesystem::path& file, int varid, const ChunkedArray& array, int deflate);
+// The chunked variables of one netCDF-4 file, created at `file` and out of
+// define mode, each defined with chunk_shape() and, at `deflate` 1..9, with
+// the shuffle and deflate filters at that level (0: no filter).  Its
+// buffers serve every variable of the file.
+class ChunkWriter {
+public:
+    ChunkWriter(NcFile& nc, std::filesystem::path file, int deflate);
+    ~ChunkWriter();
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // Writes every chunk of variable `varid`.  Throws ProductError naming
+    // the file when a chunk cannot be written.
+    void write(int varid, const ChunkedArray& array);
+
+    struct Slot;  // one chunk on its way to the file
+
+private:
+    NcFile& nc_;
+    std::filesystem::path file_;
+    int deflate_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+};
 
 }  // namespace radar

@@ -18,16 +18,16 @@ CfOptions cf_options_for(const std::string& program, int deflate, std::span<cons
 
 void write_copy_beside(const ProductDescription& product, const CfOptions& options,
                        const std::filesystem::path& product_path, const std::string& product_name,
-                       FailureReport& report, std::ostream& out) {
+                       FailureReport& report, std::ostream& out, CommitBatch* commits) {
     const std::string copy_name = cf_copy_path(product_name).string();
     try {
-        write_cf_copy(product, options, cf_copy_path(product_path), copy_name);
+        write_cf_copy(product, options, cf_copy_path(product_path), copy_name, {commits, &report});
     } catch (const FileError& e) {
         // Whatever kind: a copy's failure never stops the run.
         report.product_failed(ProductError(e.file(), e.what()));
         return;
     }
-    report.product_written();
+    if (commits == nullptr) report.product_written();
     out << product_name << " -> " << copy_name << '\n';
 }
 

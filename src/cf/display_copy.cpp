@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "cf/cf_attributes.h"
@@ -300,7 +301,8 @@ public:
         }
         nc.put_vara_double(lats_var, {0}, {p_.nj}, p_.lats.data());
         nc.put_vara_double(lons_var, {0}, {p_.ni}, p_.lons.data());
-        for (const Field& f : fields) write_chunks(nc, product.temp_path(), f.var, f.chunks, o_.deflate);
+        ChunkWriter chunks(nc, product.temp_path(), o_.deflate);
+        for (const Field& f : fields) chunks.write(f.var, f.chunks);
         if (commit.batch != nullptr) {
             product.close_and_batch(*commit.batch, *commit.report);
         } else {
@@ -346,18 +348,26 @@ private:
     }
 
     // Level `k` of u, or of v (missing wherever u is: the product keeps such
-    // a v in metres per second).
+    // a v in metres per second).  U is written first: where its levels are
+    // missing is kept for V.
     std::span<const float> wind(std::size_t k, bool v_component, std::span<float> out) {
-        const std::vector<double>& u = read_plane(p_.levels[k].u_var, u_);
+        if (u_missing_.size() < p_.levels.size()) u_missing_.resize(p_.levels.size());
+        std::vector<unsigned char>& missing = u_missing_[k];
         if (!v_component) {
-            for (std::size_t n = 0; n < u.size(); ++n) out[n] = stored_missing(u[n]) ? kMissing : static_cast<float>(u[n]);
-        } else {
-            const std::vector<double>& v = read_plane(p_.levels[k].v_var, v_);
+            const std::vector<double>& u = read_plane(p_.levels[k].u_var, u_);
+            missing.resize(u.size());
             for (std::size_t n = 0; n < u.size(); ++n) {
-                out[n] = stored_missing(u[n]) || stored_missing(v[n]) ? kMissing : static_cast<float>(v[n]);
+                missing[n] = stored_missing(u[n]) ? 1 : 0;
+                out[n] = missing[n] != 0 ? kMissing : static_cast<float>(u[n]);
             }
+            return out.first(u.size());
         }
-        return out.first(u.size());
+        const std::vector<double>& v = read_plane(p_.levels[k].v_var, v_);
+        if (missing.size() != v.size()) throw std::logic_error("v written before u");
+        for (std::size_t n = 0; n < v.size(); ++n) {
+            out[n] = missing[n] != 0 || stored_missing(v[n]) ? kMissing : static_cast<float>(v[n]);
+        }
+        return out.first(v.size());
     }
 
     const NcFile& product_;
@@ -365,6 +375,7 @@ private:
     const CfOptions& o_;
     std::string name_;
     std::vector<double> u_, v_;
+    std::vector<std::vector<unsigned char>> u_missing_;  // per level, once U is written
 };
 
 }  // namespace

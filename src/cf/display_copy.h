@@ -26,14 +26,6 @@ namespace radar {
 // that it is read as one.
 bool has_display_dimensions(const NcFile& nc);
 
-// Where a finished copy goes: named now (nothing given), or handed to
-// `batch`, which names it after the outputs added before it and reports its
-// outcome to `report`.
-struct CopyCommit {
-    CommitBatch* batch = nullptr;
-    FailureReport* report = nullptr;
-};
-
 // Writes the copy of the display product open as `product` (read through
 // it, and named `product.name()` in messages) to `path`, which messages call
 // `name`.  Throws InputError when the product is not a display product (what

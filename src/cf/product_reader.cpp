@@ -31,10 +31,12 @@ struct ProductFile::Fields {
         if (first + n > size) throw std::logic_error("values beyond the field");
         if (held != varid) {
             if (!field) field = std::make_unique_for_overwrite<float[]>(size);
-            // Blocks of about 4 MiB of x-rows, each one contiguous read.
+            // Blocks of about 4 MiB of x-rows, each one contiguous read, and
+            // at least 32 rows: each block writes a strip of every row of
+            // every level plane, which is better wide.
             constexpr std::size_t kBlockValues = (4 << 20) / sizeof(float);
             const std::size_t row = nj * nk;
-            const std::size_t rows_per_block = std::clamp<std::size_t>(kBlockValues / row, 1, ni);
+            const std::size_t rows_per_block = std::min(std::max<std::size_t>(kBlockValues / row, 32), ni);
             rows.resize(rows_per_block * row);
             held = -1;
             for (std::size_t x0 = 0; x0 < ni; x0 += rows_per_block) {

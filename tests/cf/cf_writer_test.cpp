@@ -41,15 +41,18 @@ protected:
 
 // ------------------------------------------------------------ every value
 
-// Grids of several shapes, those with axes of length 1 among them.
+// Grids of several shapes, those with axes of length 1 among them (level
+// planes of a multiple of four values and not), at each kind of deflate:
+// none, level 1 (igzip) and another level (libdeflate).
 TEST_F(CfCopy, VolumeHoldsEveryValueOfTheProductTransposed) {
-    const std::size_t shapes[][3] = {{5, 4, 3}, {3, 2, 1}, {1, 3, 2}};
-    for (const auto& [ni, nj, nk] : shapes) {
-        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+    const std::size_t shapes[][4] = {{5, 4, 3, 1}, {3, 2, 1, 1}, {1, 3, 2, 1}, {5, 4, 3, 0}, {3, 2, 1, 6}};
+    for (const auto& [ni, nj, nk, deflate] : shapes) {
+        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk) + ", deflate " +
+                     std::to_string(deflate));
         const std::string name = "vol" + std::to_string(ni) + std::to_string(nj) + std::to_string(nk) + ".nc";
         const auto product_path = volume_product(dir, name, static_cast<int>(ni), static_cast<int>(nj),
                                                  static_cast<int>(nk));
-        const auto copy_path = copy_of(product_path);
+        const auto copy_path = copy_of(product_path, static_cast<int>(deflate));
         const NcReader product(product_path), copy(copy_path);
 
         EXPECT_EQ(copy.var_names(),
