@@ -19,20 +19,6 @@
 namespace radar::testing {
 namespace {
 
-struct CfcastRun {
-    int status = 0;
-    std::string out, err;
-};
-
-CfcastRun cfcast(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CfcastRun r;
-    r.status = run_cfcast(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
 TEST(CfcastCommandLine, HelpVersionAndUsageErrors) {
     const CfcastRun help = cfcast({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -25,20 +25,6 @@ namespace fs = std::filesystem;
 const std::string kMaxdbz = "ZEPRAMaxdb_180910abc1230z.nc";
 const std::string kWind = "ZEPRAWindComponents_180910abc1230z.nc";
 
-struct CfcastRun {
-    int status = 0;
-    std::string out, err;
-};
-
-CfcastRun cfcast(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CfcastRun r;
-    r.status = run_cfcast(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
 // An analysis whose display products have gaps of every kind: a column
 // without reflectivity, single missing points, rows whose ends fall off the
 // display axis, and a calm (present, zero) wind.  Levels every 0.5 km from
