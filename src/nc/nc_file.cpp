@@ -73,16 +73,14 @@ NcFile::~NcFile() {
 
 int NcFile::check(int status, std::string_view operation) const {
     if (status != NC_NOERR) {
-        // A positive status is the system's error number; a negative one
-        // the library's own, shown with its number so that it is not taken
-        // for an exit status.
+        // A positive status is the system's error number, said in words; a
+        // negative one the library's own, its number named as such so that
+        // it is not taken for an exit status.
         std::string what = std::string(operation) + ": ";
         if (status > 0) {
             what += std::strerror(status);
         } else {
-            std::string text = nc_strerror(status);
-            if (text.rfind("NetCDF: ", 0) == 0) text.erase(0, 8);
-            what += "netCDF error " + std::to_string(status) + ": " + text;
+            what += std::string(nc_strerror(status)) + " (netCDF error " + std::to_string(status) + ")";
         }
         if (reading_) throw InputError(product_, what);
         throw ProductError(product_, what);

@@ -80,7 +80,7 @@ TEST_F(Cfcast, CopiesEveryProductAndRefusesTheRest) {
     const CfcastRun r = cfcast({path("vol.nc"), path("notes.nc"), path("prof.nc")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "cfcast: " + path("notes.nc") +
-                         ": not a netCDF file (neither the classic nor the netCDF-4 signature)\n");
+                         ": open: not a netCDF file (neither the classic nor the netCDF-4 signature)\n");
     EXPECT_EQ(r.out, path("vol.nc") + " -> " + path("vol_cf.nc") + "\n" + path("prof.nc") + " -> " +
                          path("prof_cf.nc") + "\n");
     EXPECT_EQ(dir.read("vol.nc"), volume_bytes);
@@ -164,13 +164,13 @@ TEST_F(Cfcast, InputsThatAreNotNetcdfNameTheInput) {
     run_checked("ncgen -o " + quoted(dir / "no_columns.nc") + " " + quoted(dir / "no_columns.cdl"));
 
     const std::pair<const char*, const char*> cases[] = {
-        {"empty.nc", "an empty file, not a netCDF file"},
-        {"text.nc", "not a netCDF file (neither the classic nor the netCDF-4 signature)"},
+        {"empty.nc", "open: an empty file, not a netCDF file"},
+        {"text.nc", "open: not a netCDF file (neither the classic nor the netCDF-4 signature)"},
         {"folder.nc", "open: a directory, not a regular file"},
         {"fifo.nc", "open: a FIFO or pipe, not a regular file"},
         {"missing.nc", "open: No such file or directory"},
         {"no_columns.nc", "dimension radius has length 0: the profile product holds no values"},
-        {"broken.nc", "open: netCDF error -101: HDF error"},
+        {"broken.nc", "open: NetCDF: HDF error (netCDF error -101)"},
     };
     for (const auto& [name, message] : cases) {
         const CfcastRun r = cfcast({path(name)});

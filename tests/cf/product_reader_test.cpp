@@ -131,7 +131,7 @@ TEST_F(ProductReader, FilesThatAreNotProductsAreRefusedSayingWhy) {
 
     const std::vector<std::pair<std::filesystem::path, std::string>> cases{
         {maxdbz, "not a volume or profile product: its dimensions are (time, lats, lons)"},
-        {dir / "text.nc", "open: netCDF error -51: Unknown file format"},
+        {dir / "text.nc", "not a netCDF file (neither the classic nor the netCDF-4 signature)"},
         {dir / "missing.nc", "open: No such file or directory"},
         {dir / "other.nc", "not a volume or profile product: its dimensions are (a, b)"},
         {edited(volume, "ncks -O -h -x -v WIND_SPEED", "no_ws.nc"), "not a volume product: no variable WIND_SPEED"},
