@@ -250,7 +250,9 @@ public:
         nc.put_att_text(time_var, "axis", "T");
         if (p_.time_origin) nc.put_att_text(time_var, "time_origin", *p_.time_origin);
         if (levels) {
-            nc.def_var("level", NC_FLOAT, {level_dim}, level_var);
+            // Doubles: the heights in km exactly as the names give them in m
+            // (a reader selecting level 1.6 finds it).
+            nc.def_var("level", NC_DOUBLE, {level_dim}, level_var);
             nc.put_att_text(level_var, "standard_name", "altitude");
             nc.put_att_text(level_var, "long_name", "altitude of the wind level");
             nc.put_att_text(level_var, "units", "km");
@@ -295,9 +297,9 @@ public:
 
         nc.put_vara_double(time_var, {0}, {1}, &p_.time);
         if (levels) {
-            std::vector<float> km;
-            for (const WindLevel& l : p_.levels) km.push_back(static_cast<float>(l.metres / 1000.0));
-            nc.put_vara_float(level_var, {0}, {km.size()}, km.data());
+            std::vector<double> km;
+            for (const WindLevel& l : p_.levels) km.push_back(l.metres / 1000.0);
+            nc.put_vara_double(level_var, {0}, {km.size()}, km.data());
         }
         nc.put_vara_double(lats_var, {0}, {p_.nj}, p_.lats.data());
         nc.put_vara_double(lons_var, {0}, {p_.ni}, p_.lons.data());

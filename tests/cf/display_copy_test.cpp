@@ -56,7 +56,7 @@ void display_products(const TempDir& dir, const TestAnalysis& a) {
 struct Truth {
     std::vector<float> maxdbz;                 // [j][i]
     std::vector<std::vector<float>> u, v;      // per wind level, [j][i], knots
-    std::vector<float> level_km;
+    std::vector<double> level_km;
 
     explicit Truth(const TestAnalysis& a) {
         const DisplayModel model(a);
@@ -75,7 +75,7 @@ struct Truth {
             u.push_back(lu);
             v.push_back(lv);
             const float z = a.header.reals[9] + static_cast<float>(k - 1) * a.header.reals[6];
-            level_km.push_back(static_cast<float>(static_cast<double>(std::lround(1000.0f * z)) / 1000.0));
+            level_km.push_back(static_cast<double>(std::lround(1000.0f * z)) / 1000.0);
         }
         for (int j = 1; j <= a.jmax(); ++j) {
             for (int i = 1; i <= a.imax(); ++i) {
@@ -124,7 +124,7 @@ TEST(DisplayCopy, HoldsTheProductsValuesWithTheGapsAsFillValues) {
 
     const NcReader wind(dir / "ZEPRAWindComponents_180910abc1230z_cf.nc");
     ASSERT_EQ(wind.dim_length("level"), truth.u.size());
-    EXPECT_EQ(wind.floats("level"), truth.level_km);
+    EXPECT_EQ(wind.doubles("level"), truth.level_km);
     EXPECT_EQ(wind.var_dims("U"), (std::vector<std::string>{"time", "level", "lats", "lons"}));
     std::size_t calm = 0, gaps = 0;
     for (std::size_t n = 0; n < truth.u.size(); ++n) {
@@ -202,7 +202,7 @@ TEST(DisplayCopy, StoredWindsAndWhatTheCopyHolds) {
         EXPECT_TRUE(same_bits(u[n], cells[n].copy_u)) << n << ": " << u[n];
         EXPECT_TRUE(same_bits(v[n], cells[n].copy_v)) << n << ": " << v[n];
     }
-    EXPECT_EQ(copy.floats("level"), std::vector<float>{0.5f});
+    EXPECT_EQ(copy.doubles("level"), std::vector<double>{0.5});
 }
 
 TEST(DisplayCopy, FilesThatAreNotDisplayProductsAreRefusedSayingWhy) {
@@ -249,7 +249,7 @@ TEST(DisplayCopyClients, XarrayCdoNcoAndGdalAverageThePresentValues) {
     const fs::path maxdbz = dir / "ZEPRAMaxdb_180910abc1230z_cf.nc";
     const fs::path wind = dir / "ZEPRAWindComponents_180910abc1230z_cf.nc";
     const std::size_t two_km = 2;  // levels 1.0, 1.5, 2.0, 2.5 km
-    ASSERT_EQ(truth.level_km[two_km], 2.0f);
+    ASSERT_EQ(truth.level_km[two_km], 2.0);
     const double true_maxdbz = mean_without(truth.maxdbz, -999.0f);
     const double true_u = mean_without(truth.u[two_km], kMissing);
     const double true_v = mean_without(truth.v[two_km], kMissing);
