@@ -1,5 +1,8 @@
 #include "cf/cf_layout.h"
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <sstream>
 
 #include "files/errors.h"
@@ -63,10 +66,12 @@ constexpr CfDimension kProfileDims[] = {
 constexpr const char* kSection = "radius heading height time";
 constexpr const char* kCfSection = "time height radius";
 constexpr const char* kTrack = "time radius";
+constexpr const char* kAircraft = "latitude longitude";
 
 // One radius-height section along a flight leg, and the aircraft's own
-// measurements at each radius.  The leg's heading, a dimension of length 1
-// in the product, is a value per analysis in the copy.
+// measurements at each radius, placed by the aircraft's latitude and
+// longitude.  The leg's heading, a dimension of length 1 in the product, is
+// a value per analysis in the copy.
 constexpr CfVariable kProfileVariables[] = {
     {"time", "time", "time", "time", CfRole::time, nullptr, "time", "time of the analysis", "T", nullptr, nullptr},
     {"height", "height", "height", "height", CfRole::coordinate, "km", "altitude", "altitude of the analysis level",
@@ -76,25 +81,25 @@ constexpr CfVariable kProfileVariables[] = {
     {"heading", "heading", "heading", "time", CfRole::per_analysis, "degree", nullptr, "heading of the flight leg",
      nullptr, nullptr, nullptr},
     {"azimuth", "radius", "azimuth", kTrack, CfRole::track, "degree", nullptr,
-     "flight-level azimuth, compass bearing clockwise from north", nullptr, nullptr, nullptr},
+     "flight-level azimuth, compass bearing clockwise from north", nullptr, nullptr, kAircraft},
     {"altitude", "radius", "altitude", kTrack, CfRole::track, "km", "altitude", "aircraft altitude", nullptr, nullptr,
-     nullptr},
+     kAircraft},
     {"latitude", "radius", "latitude", kTrack, CfRole::track, "degrees_north", "latitude", "aircraft latitude",
      nullptr, nullptr, nullptr},
     {"longitude", "radius", "longitude", kTrack, CfRole::track, "degrees_east", "longitude", "aircraft longitude",
      nullptr, nullptr, nullptr},
-    {"seconds", "radius", "seconds", kTrack, CfRole::track, "s", nullptr,
-     "time of the flight-level measurement, seconds since midnight", nullptr, nullptr, nullptr},
-    {"u air", "radius", "u_air", kTrack, CfRole::track, "m s-1", nullptr, "flight-level wind, u component", nullptr,
-     nullptr, nullptr},
-    {"v air", "radius", "v_air", kTrack, CfRole::track, "m s-1", nullptr, "flight-level wind, v component", nullptr,
-     nullptr, nullptr},
+    {"seconds", "radius", "seconds", kTrack, CfRole::track_time, nullptr, "time",
+     "time of the flight-level measurement", nullptr, nullptr, kAircraft},
+    {"u air", "radius", "u_air", kTrack, CfRole::track, "m s-1", "eastward_wind", "flight-level wind, u component",
+     nullptr, nullptr, kAircraft},
+    {"v air", "radius", "v_air", kTrack, CfRole::track, "m s-1", "northward_wind", "flight-level wind, v component",
+     nullptr, nullptr, kAircraft},
     {"w air", "radius", "w_air", kTrack, CfRole::track, "m s-1", "upward_air_velocity", "flight-level vertical wind",
-     nullptr, nullptr, nullptr},
+     nullptr, nullptr, kAircraft},
     {"vgw air", "radius", "vgw_air", kTrack, CfRole::track, "m s-1", nullptr, "aircraft vertical motion", nullptr,
-     nullptr, nullptr},
+     nullptr, kAircraft},
     {"ws air", "radius", "ws_air", kTrack, CfRole::track, "m s-1", "wind_speed", "flight-level wind speed", nullptr,
-     nullptr, nullptr},
+     nullptr, kAircraft},
     {"Radial_wind", kSection, "Radial_wind", kCfSection, CfRole::field, "m s-1", nullptr, "radial wind", nullptr,
      nullptr, nullptr},
     {"Tangential_Wind", kSection, "Tangential_Wind", kCfSection, CfRole::field, "m s-1", nullptr, "tangential wind",
@@ -144,6 +149,42 @@ std::optional<std::string> flight_date_problem(const Header& h) {
 std::string cf_time_units(const FlightDate& date) {
     return "seconds since " + format_i(date.year, 4) + "-" + format_i(date.month, 2, 2) + "-" +
            format_i(date.day, 2, 2) + " 00:00:00";
+}
+
+namespace {
+
+// `seconds` after the midnight that begins `date`, in ISO 8601.
+std::string iso_time(const FlightDate& date, double seconds) {
+    const double whole = std::floor(seconds);
+    std::tm t{};
+    t.tm_year = date.year - 1900;
+    t.tm_mon = date.month - 1;
+    t.tm_mday = date.day;
+    t.tm_sec = static_cast<int>(whole);
+    const std::time_t when = timegm(&t);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::string iso = text;
+    if (seconds != whole) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, "%.3f", seconds - whole);
+        std::string f = fraction + 1;  // ".250"
+        while (f.back() == '0') f.pop_back();
+        if (f != ".") iso += f;
+    }
+    return iso + "Z";
+}
+
+}  // namespace
+
+std::optional<TimeCoverage> time_coverage(const Header& h, const FlightDate& date) {
+    constexpr double kTenDays = 10 * 86400.0;
+    const double start = h.stime(), end = h.etime();
+    const auto usable = [&](double s) { return std::isfinite(s) && s >= 0.0 && s < kTenDays; };
+    if (!usable(start) || !usable(end)) return std::nullopt;
+    return TimeCoverage{iso_time(date, start), iso_time(date, end < start ? end + 86400.0 : end)};
 }
 
 std::vector<std::string> dimension_names(const char* blank_separated) {

@@ -34,6 +34,7 @@ enum class CfRole {
     position,     // 2-D latitude or longitude: deflated, no fill value
     field,        // a grid field: chunks of one level plane, deflated, fill value
     track,        // a flight-level array along radius: deflated, fill value
+    track_time,   // the flight-level time of day: a track in "seconds since" the flight date
     per_analysis, // one value per analysis, along time (the leg's heading)
     flag,         // the composite flag: int, flag_values 0 and 1
 };
@@ -44,7 +45,7 @@ struct CfVariable {
     const char* name;           // the copy's name
     const char* dims;           // the copy's dimensions, slowest first (time first)
     CfRole role;
-    const char* units;          // UDUNITS text; nullptr for the time (made from the date) and the flag
+    const char* units;          // UDUNITS text; nullptr for the times (made from the date) and the flag
     const char* standard_name;  // from the CF standard name table; nullptr when none fits
     const char* long_name;
     const char* axis;           // coordinates only, else nullptr
@@ -69,6 +70,17 @@ std::optional<std::string> flight_date_problem(const Header& h);
 
 // The copy's time units: "seconds since YYYY-MM-DD 00:00:00" (UTC).
 std::string cf_time_units(const FlightDate& date);
+
+// The analysis's start and end (header reals 1 and 2, seconds from the
+// midnight that begins the flight date) in ISO 8601, UTC:
+// "2005-08-28T12:30:00Z", with the fraction of a second when there is one.
+// An end before the start lies on the next day (the analysis ran past
+// midnight).  Nothing when either is not a time of the day after that date
+// (negative, beyond ten days, not a number).
+struct TimeCoverage {
+    std::string start, end;
+};
+std::optional<TimeCoverage> time_coverage(const Header& h, const FlightDate& date);
 
 // "x y level time" split into its names.
 std::vector<std::string> dimension_names(const char* blank_separated);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "cf/cf_attributes.h"
 #include "cf/cf_layout.h"
-#include "cf/cf_names.h"
+#include "cf/chunk_writer.h"
 #include "cf/permute.h"
 #include "files/errors.h"
 #include "grid/grid.h"
@@ -22,8 +22,9 @@ namespace {
 constexpr std::array<float, 2> kValidRange{-900.0f, 900.0f};
 constexpr std::array<int, 2> kFlagValues{0, 1};
 
-bool has_fill(CfRole role) { return role == CfRole::field || role == CfRole::track; }
-bool deflated(CfRole role) { return role == CfRole::field || role == CfRole::position || role == CfRole::track; }
+bool track(CfRole role) { return role == CfRole::track || role == CfRole::track_time; }
+bool has_fill(CfRole role) { return role == CfRole::field || track(role); }
+bool deflated(CfRole role) { return role == CfRole::field || role == CfRole::position || track(role); }
 
 nc_type cf_type(CfRole role) {
     if (role == CfRole::time) return NC_DOUBLE;
@@ -45,19 +46,23 @@ public:
     Writer(const ProductDescription& p, const CfOptions& o, const std::string& name)
         : p_(p), o_(o), name_(name), layout_(cf_layout(p.kind)) {}
 
-    void write(const std::filesystem::path& path) {
+    void write(const std::filesystem::path& path, CopyCommit commit) {
         if (o_.deflate < 0 || o_.deflate > 9) fail("deflate level " + std::to_string(o_.deflate) + " is not 0..9");
         if (auto problem = flight_date_problem(p_.header)) fail(*problem);
-        const std::string units = cf_time_units(flight_date(p_.header, name_));
-        for (const auto& d : layout_.dims) product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
+        const FlightDate date = flight_date(p_.header, name_);
+        const std::string units = cf_time_units(date);
+        for (const auto& d : layout_.dims) {
+            product_dims_.push_back({d.name, dimension_length(d.length, p_.header)});
+            // A length of 0 would define another unlimited dimension.
+            if (product_dims_.back().length == 0) fail("dimension " + std::string(d.name) + " has length 0: no values");
+        }
         find_arrays();
 
-        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
         // Room for every value uncompressed, the most the copy can take, and
         // for the library's own records.
         std::uintmax_t bytes = 65536 + 4096 * layout_.variables.size();
         for (const ProductArray* a : arrays_) bytes += 8 * a->size();
-        product.reserve(bytes);
+        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
         NcFile& nc = product.file();
         for (std::size_t n = 0; n < layout_.dims.size(); ++n) {
             const CfDimension& d = layout_.dims[n];
@@ -69,11 +74,18 @@ public:
         }
         std::vector<int> varids;
         for (const CfVariable& v : layout_.variables) varids.push_back(define(nc, v, units));
-        put_global_attributes(nc);
+        put_global_attributes(nc, date);
         nc.enddef();
 
-        for (std::size_t n = 0; n < layout_.variables.size(); ++n) put_values(nc, layout_.variables[n], varids[n]);
-        product.close_and_commit();
+        ChunkWriter chunks(nc, product.temp_path(), o_.deflate);
+        for (std::size_t n = 0; n < layout_.variables.size(); ++n) {
+            put_values(nc, chunks, layout_.variables[n], varids[n]);
+        }
+        if (commit.batch != nullptr) {
+            product.close_and_batch(*commit.batch, *commit.report);
+        } else {
+            product.close_and_commit();
+        }
     }
 
 private:
@@ -134,24 +146,15 @@ private:
         int id = 0;
         nc.def_var(v.name, cf_type(v.role), ids, id);
         if (deflated(v.role)) {
-            // One chunk per level plane: the last two dimensions whole.
-            const auto shape = lengths(dims);
-            std::vector<std::size_t> chunks(shape.size(), 1);
-            for (std::size_t n = shape.size() >= 2 ? shape.size() - 2 : 0; n < shape.size(); ++n) {
-                chunks[n] = std::max<std::size_t>(shape[n].length, 1);
-            }
+            std::vector<std::size_t> shape;
+            for (const auto& d : lengths(dims)) shape.push_back(d.length);
+            const std::vector<std::size_t> chunks = chunk_shape(shape);
             nc.def_var_chunking(id, chunks);
             if (o_.deflate > 0) nc.def_var_deflate(id, true, o_.deflate);
-            // Each chunk is written whole, once: a cache with room for two
-            // lets the library compress and write the chunks as they come
-            // instead of holding the whole variable until the file is closed.
-            std::size_t chunk_bytes = sizeof(float);
-            for (std::size_t c : chunks) chunk_bytes *= c;
-            nc.set_var_chunk_cache(id, 2 * chunk_bytes, 11);
         }
         if (v.standard_name != nullptr) nc.put_att_text(id, "standard_name", v.standard_name);
         nc.put_att_text(id, "long_name", v.long_name);
-        if (v.role == CfRole::time) {
+        if (v.role == CfRole::time || v.role == CfRole::track_time) {
             nc.put_att_text(id, "units", time_units);
             nc.put_att_text(id, "calendar", "standard");
         } else if (v.units != nullptr) {
@@ -173,36 +176,27 @@ private:
         return id;
     }
 
-    void put_global_attributes(NcFile& nc) const {
-        // A product edited with NCO carries a history of its own: it follows
-        // this copy's line, newest first as NCO keeps it.
-        std::string history = o_.history;
-        for (const auto& s : p_.settings) {
-            if (s.name == "history" && s.type == NC_CHAR) history += "\n" + s.text;
+    // What the copy is, the storm and the flight as a user reads them (the
+    // header's fields are fixed-width, blank-padded), the time the analysis
+    // covers, the 38 header attributes as the product has them, then the
+    // product's settings.
+    void put_global_attributes(NcFile& nc, const FlightDate& date) const {
+        put_copy_identity(nc, title(p_), o_, p_.settings);
+        nc.put_att_text(NC_GLOBAL, "storm", trim_trailing_blanks(p_.header.text_n(3)));
+        nc.put_att_text(NC_GLOBAL, "flight", trim_trailing_blanks(p_.header.fltname()));
+        if (const auto coverage = time_coverage(p_.header, date)) {
+            nc.put_att_text(NC_GLOBAL, "time_coverage_start", coverage->start);
+            nc.put_att_text(NC_GLOBAL, "time_coverage_end", coverage->end);
         }
-        nc.put_att_text(NC_GLOBAL, "Conventions", kCfConventions);
-        nc.put_att_text(NC_GLOBAL, "title", title(p_));
-        nc.put_att_text(NC_GLOBAL, "source", o_.source);
-        nc.put_att_text(NC_GLOBAL, "history", history);
         put_header_attributes(nc, p_.header);
-
-        std::set<std::string> taken;
-        for (const NcAtt& a : nc.atts(NC_GLOBAL)) taken.insert(a.name);
-        for (const auto& s : p_.settings) {
-            if (s.name == "history" && s.type == NC_CHAR) continue;
-            const std::string base = cf_attribute_name(s.name);
-            std::string name = base;
-            for (int n = 2; taken.count(name); ++n) name = base + "_" + std::to_string(n);
-            taken.insert(name);
-            if (s.type == NC_CHAR) {
-                nc.put_att_text(NC_GLOBAL, name, s.text);
-            } else {
-                nc.put_att_numbers(NC_GLOBAL, name, s.type, s.numbers);
-            }
+        std::vector<ProductAttribute> settings = p_.settings;
+        for (ProductAttribute& s : settings) {
+            if (s.name == "STORM NAME" && s.type == NC_CHAR) s.text = trim_trailing_blanks(s.text);
         }
+        put_carried_attributes(nc, settings);
     }
 
-    void put_values(NcFile& nc, const CfVariable& v, int id) {
+    void put_values(NcFile& nc, ChunkWriter& writer, const CfVariable& v, int id) {
         if (v.role == CfRole::flag) {
             nc.put_vara_int(id, {0}, {1}, &p_.includeincomposite);
             return;
@@ -221,17 +215,68 @@ private:
             return;
         }
         if (size == 0) return;
-        if (same_order(from, to)) {
-            put_by_chunks(nc, a, to, id);
+        std::vector<std::size_t> shape;
+        for (const auto& d : to) shape.push_back(d.length);
+        if (!deflated(v.role)) {
+            std::vector<float> values(size);
+            if (same_order(from, to)) {
+                take(a, 0, values);
+            } else {
+                held_in_copy_order(v, a, from, to);
+                values = buffer_;
+            }
+            nc.put_vara_float(id, std::vector<std::size_t>(shape.size(), 0), shape, values.data());
             return;
         }
-        // Another order: transposed whole (an array made on demand is made
-        // whole first).
+        const std::size_t plane = chunk_size(shape);
+        ChunkedArray chunks{shape, {}, true};
+        if (!same_order(from, to)) {
+            // Another order: transposed whole first (an array made on demand
+            // is made whole for it).
+            held_in_copy_order(v, a, from, to);
+            const float* held = buffer_.data();
+            chunks.values = [held, plane](std::size_t c, std::span<float>) {
+                return std::span<const float>(held + c * plane, plane);
+            };
+        } else if (a.source) {
+            chunks.values = [&a, plane](std::size_t c, std::span<float> scratch) {
+                a.source(c * plane, scratch.first(plane));
+                return std::span<const float>(scratch.first(plane));
+            };
+        } else if (a.read) {
+            chunks.concurrent = false;
+            chunks.values = [&a, plane](std::size_t c, std::span<float> scratch) {
+                return a.read(c * plane, plane, scratch.first(plane));
+            };
+        } else {
+            const float* held = a.values.data();
+            chunks.values = [held, plane](std::size_t c, std::span<float>) {
+                return std::span<const float>(held + c * plane, plane);
+            };
+        }
+        writer.write(id, chunks);
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+    }
+
+    // The values of a chunk: the last two dimensions whole.
+    static std::size_t chunk_size(const std::vector<std::size_t>& shape) {
+        std::size_t n = 1;
+        for (std::size_t d : chunk_shape(shape)) n *= d;
+        return n;
+    }
+
+    // `a`, laid out over `from`, transposed into `buffer_` over `to`.
+    void held_in_copy_order(const CfVariable& v, const ProductArray& a, const std::vector<NamedLength>& from,
+                            const std::vector<NamedLength>& to) {
+        std::size_t size = 1;
+        for (const auto& d : to) size *= d.length;
+        std::vector<float> made;
         std::span<const float> values = a.values;
-        if (a.source) {
-            made_.resize(size);
-            a.source(0, made_);
-            values = made_;
+        if (a.source || a.read) {
+            made.resize(size);
+            take(a, 0, made);
+            values = made;
         }
         buffer_.resize(size);
         try {
@@ -239,17 +284,15 @@ private:
         } catch (const std::invalid_argument& e) {
             fail(std::string(v.original) + ": " + e.what());
         }
-        std::vector<std::size_t> start(to.size(), 0), count;
-        for (const auto& d : to) count.push_back(d.length);
-        nc.put_vara_float(id, start, count, buffer_.data());
-        made_.clear();
-        made_.shrink_to_fit();
     }
 
     // The values from `first` on, held or made.
     static void take(const ProductArray& a, std::size_t first, std::span<float> out) {
         if (a.source) {
             a.source(first, out);
+        } else if (a.read) {
+            const std::span<const float> got = a.read(first, out.size(), out);
+            if (got.data() != out.data()) std::copy(got.begin(), got.end(), out.begin());
         } else {
             std::copy_n(a.values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
         }
@@ -268,34 +311,6 @@ private:
         return a == b;
     }
 
-    // Writes an array that is in the copy's order one chunk at a time (the
-    // last two dimensions whole): held values straight from memory, made
-    // ones through a buffer of one chunk.
-    void put_by_chunks(NcFile& nc, const ProductArray& a, const std::vector<NamedLength>& to, int id) {
-        const std::size_t rank = to.size();
-        const std::size_t inner = rank >= 2 ? rank - 2 : 0;
-        std::size_t chunk = 1;
-        std::vector<std::size_t> start(rank, 0), count(rank, 1);
-        for (std::size_t n = inner; n < rank; ++n) {
-            chunk *= to[n].length;
-            count[n] = to[n].length;
-        }
-        if (a.source) buffer_.resize(chunk);
-        for (std::size_t first = 0; first < a.size(); first += chunk) {
-            if (a.source) {
-                a.source(first, std::span<float>(buffer_.data(), chunk));
-                nc.put_vara_float(id, start, count, buffer_.data());
-            } else {
-                nc.put_vara_float(id, start, count, a.values.data() + first);
-            }
-            // The next chunk: the outer dimensions advanced like an odometer.
-            for (std::size_t d = inner; d-- > 0;) {
-                if (++start[d] < to[d].length) break;
-                start[d] = 0;
-            }
-        }
-    }
-
     const ProductDescription& p_;
     const CfOptions& o_;
     std::string name_;
@@ -303,15 +318,14 @@ private:
     std::vector<NamedLength> product_dims_;
     std::vector<std::pair<std::string, int>> dimids_;
     std::vector<const ProductArray*> arrays_;
-    std::vector<float> buffer_;
-    std::vector<float> made_;  // an array made on demand, when it must be transposed
+    std::vector<float> buffer_;  // an array transposed into the copy's order
 };
 
 }  // namespace
 
 void write_cf_copy(const ProductDescription& product, const CfOptions& options, const std::filesystem::path& path,
-                   const std::string& name) {
-    Writer(product, options, name).write(path);
+                   const std::string& name, CopyCommit commit) {
+    Writer(product, options, name).write(path, commit);
 }
 
 }  // namespace radar

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "cf/product_description.h"
+#include "files/commit_batch.h"
+#include "files/errors.h"
 
 namespace radar {
 
@@ -20,11 +22,19 @@ struct CfOptions {
     std::string history;   // the line for `history`: time and command
 };
 
+// Where a finished copy goes: named now (nothing given), or handed to
+// `batch`, which names it after the outputs added before it and reports its
+// outcome to `report`.
+struct CopyCommit {
+    CommitBatch* batch = nullptr;
+    FailureReport* report = nullptr;
+};
+
 // Writes the copy of `product` to `path`; `name` is how messages call it.
 // Throws ProductError when the description lacks an array or holds one of
 // the wrong size, when its FLTNAME holds no calendar date, or when the copy
 // cannot be written; nothing is then left under `path`.
 void write_cf_copy(const ProductDescription& product, const CfOptions& options, const std::filesystem::path& path,
-                   const std::string& name);
+                   const std::string& name, CopyCommit commit = {});
 
 }  // namespace radar

@@ -8,6 +8,7 @@
 
 #include "cf/cf_writer.h"
 #include "cf/copy_beside.h"
+#include "cf/display_copy.h"
 #include "cf/product_reader.h"
 #include "files/errors.h"
 #include "version.h"
@@ -19,17 +20,24 @@ namespace {
 constexpr const char* kUsage = "usage: cfcast [-h] [-V] [--deflate N] [-o OUTPUT] PRODUCT...";
 
 constexpr const char* kHelp =
-    "Writes a CF-conventions copy of each volume or profile product, in netCDF-4\n"
-    "with deflate and shuffle, for archives and for the field's tools (xarray,\n"
-    "CDO, NCO, GDAL).  The products themselves are left as they are.\n"
-    "  -o OUTPUT        the copy's file name (one product), or an existing\n"
-    "                   directory that takes the copies under their usual names\n"
-    "  --deflate N      deflate level, 0 (none) to 9; 1 by default\n"
-    "  -h, --help       this text\n"
-    "  -V, --version    the version\n"
-    "Without -o the copy of NAME.nc is NAME_cf.nc beside it.  A file that is not\n"
-    "a volume or profile product is refused (exit status 1); the others are\n"
-    "still copied.\n";
+    "\n"
+    "Writes a CF-conventions copy of each volume, profile or display product, in\n"
+    "netCDF-4 with deflate and shuffle, for archives and for the field's tools\n"
+    "(xarray, CDO, NCO, GDAL).  The products themselves are left as they are.\n"
+    "Without -o the copy of NAME.nc is NAME_cf.nc beside it.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUTPUT      the copy's file name (one product), or an existing directory\n"
+    "                 that takes the copies under their usual names\n"
+    "  --deflate N    deflate level with the shuffle filter, 0 (none) to 9; 1 by\n"
+    "                 default\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "Exit status: 0 when every product was copied; 1 when a file was not (it is\n"
+    "not a product, cannot be read, or its copy cannot be written: one line on\n"
+    "standard error each), the others still copied; 2 for a command line that\n"
+    "cannot be taken.\n";
 
 struct Command {
     int deflate = 1;
@@ -150,8 +158,13 @@ int run_cfcast(std::span<const std::string> args, std::ostream& out, std::ostrea
                                                            earlier.string() + " already");
                 }
             }
-            const ProductFile file = read_product(product, product.string());
-            write_cf_copy(file.description(), options, copy, copy.string());
+            NcFile nc = NcFile::open_for_reading(product, product.string());
+            if (has_display_dimensions(nc)) {
+                write_display_copy(nc, options, copy, copy.string());
+            } else {
+                const ProductFile file = read_product(std::move(nc));
+                write_cf_copy(file.description(), options, copy, copy.string());
+            }
             written.emplace_back(product, copy);
             out << product.string() << " -> " << copy.string() << '\n';
         } catch (const FileError& e) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cf/cf_writer.h"
+#include "files/commit_batch.h"
 #include "files/errors.h"
 
 namespace radar {
@@ -21,10 +22,19 @@ CfOptions cf_options_for(const std::string& program, int deflate, std::span<cons
 // messages call `product_name`), under the name cfcast gives it (NAME_cf.nc
 // beside it).  The copy is a product of its own: one that cannot be written is
 // reported to `report` as a failed product, nothing is left under its name,
-// and the run goes on; one that is written counts as a product written and
-// puts "PRODUCT -> COPY" on `out`.
+// and the run goes on; one that is written puts "PRODUCT -> COPY" on `out`
+// and is named now and counted as a product written, or, given `commits`
+// (where its product waits), handed to them to be named after its product.
 void write_copy_beside(const ProductDescription& product, const CfOptions& options,
                        const std::filesystem::path& product_path, const std::string& product_name,
-                       FailureReport& report, std::ostream& out);
+                       FailureReport& report, std::ostream& out, CommitBatch* commits = nullptr);
+
+// The same for a display product that has just gone complete to `commits`,
+// read back from `file` (where it lies until the batch names it): its copy,
+// NAME_cf.nc in `dir`, goes to `commits` after it, to be named after its
+// product.  A copy that cannot be written is reported as a failed product.
+void write_display_copy_beside(const std::filesystem::path& file, const std::string& product_name,
+                               const CfOptions& options, const std::filesystem::path& dir, CommitBatch& commits,
+                               FailureReport& report, std::ostream& out);
 
 }  // namespace radar

@@ -1,6 +1,9 @@
 #include "cf/permute.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "parallel/parallel.h"
 
 namespace radar {
 
@@ -76,6 +79,30 @@ void permute(std::span<const float> values, const std::vector<NamedLength>& from
             index[d] = 0;
         }
     }
+}
+
+void x_rows_to_levels(std::span<const float> rows, std::size_t x0, std::size_t nb, std::size_t nx, std::size_t ny,
+                      std::size_t nk, std::span<float> out) {
+    if (rows.size() != nb * ny * nk || out.size() != nx * ny * nk || x0 + nb > nx) {
+        throw std::invalid_argument("x-rows " + std::to_string(x0) + " + " + std::to_string(nb) + " do not fit a field of " +
+                                    std::to_string(nx) + " x " + std::to_string(ny) + " x " + std::to_string(nk));
+    }
+    // Sixteen rows at a time: each level's sixteen values fill one cache
+    // line of `out`, while the sixteen rows' values stay in the cache.
+    constexpr std::size_t kRows = 16;
+    const float* in = rows.data();
+    float* field = out.data();
+    parallel_for(ny, 1, [=](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            for (std::size_t r0 = 0; r0 < nb; r0 += kRows) {
+                const std::size_t r1 = std::min(nb, r0 + kRows);
+                for (std::size_t k = 0; k < nk; ++k) {
+                    float* o = field + (k * ny + j) * nx + x0;
+                    for (std::size_t r = r0; r < r1; ++r) o[r] = in[(r * ny + j) * nk + k];
+                }
+            }
+        }
+    });
 }
 
 }  // namespace radar

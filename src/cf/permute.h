@@ -22,4 +22,12 @@ struct NamedLength {
 void permute(std::span<const float> values, const std::vector<NamedLength>& from, std::span<float> out,
              const std::vector<NamedLength>& to);
 
+// A block of a field laid out (x, y, level), x slowest, as a volume product
+// stores its fields: `rows` holds the x-rows x0 .. x0 + nb - 1 (each y by
+// level) of a field of nx by ny by nk; they are put into `out`, the whole
+// field laid out (level, y, x), x fastest.  Spread over every core, a cache
+// line's width of rows at a time.
+void x_rows_to_levels(std::span<const float> rows, std::size_t x0, std::size_t nb, std::size_t nx, std::size_t ny,
+                      std::size_t nk, std::span<float> out);
+
 }  // namespace radar

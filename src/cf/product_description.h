@@ -39,8 +39,15 @@ struct ProductAttribute {
 // length 1 may be left out.
 // Values made as they are written instead of held (a derived wind computed
 // from the grids that are): fills `out` with the values from position
-// `first` on, in the array's order.
+// `first` on, in the array's order.  It is called from several threads at
+// once, for different ranges (arithmetic on memory that does not change).
 using ValueSource = std::function<void(std::size_t first, std::span<float> out)>;
+
+// Values read as they are written (from the product's file): gives the `n`
+// values from position `first` on, in the array's order, either written into
+// `scratch` (room for `n`) or in storage of its own that stays valid until
+// it is called for another array.  Called on the writer's thread only.
+using ValueReader = std::function<std::span<const float>(std::size_t first, std::size_t n, std::span<float> scratch)>;
 
 struct ProductArray {
     std::string name;  // the product's variable name: "U", "u air", "time", ...
@@ -52,8 +59,11 @@ struct ProductArray {
     // made one chunk at a time, never whole.
     ValueSource source{};
     std::size_t count = 0;
+    // When set instead, the values (`count` of them) come from `read`, a
+    // chunk at a time when the array is in the copy's order.
+    ValueReader read{};
 
-    std::size_t size() const { return source ? count : values.size(); }
+    std::size_t size() const { return source || read ? count : values.size(); }
 };
 
 struct ProductDescription {

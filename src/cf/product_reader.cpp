@@ -1,13 +1,61 @@
 #include "cf/product_reader.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <stdexcept>
 
 #include "cf/cf_layout.h"
+#include "cf/permute.h"
 #include "files/errors.h"
 #include "product/kit.h"
 
 namespace radar {
+
+// A volume product's fields in the copy's order (level, y, x), each read
+// whole when it is first asked for: the file holds them x slowest, so a
+// level cannot be read alone without reading the whole field, and is read
+// in blocks of x-rows turned on every core.  One field is held at a time.
+struct ProductFile::Fields {
+    NcFile nc;
+    std::size_t ni, nj, nk;
+    int held = -1;  // the variable the field holds
+    std::unique_ptr<float[]> field;
+    std::vector<float> rows;
+
+    Fields(NcFile file, std::size_t x, std::size_t y, std::size_t levels)
+        : nc(std::move(file)), ni(x), nj(y), nk(levels) {}
+
+    std::span<const float> values(int varid, std::size_t first, std::size_t n) {
+        const std::size_t size = ni * nj * nk;
+        if (first + n > size) throw std::logic_error("values beyond the field");
+        if (held != varid) {
+            if (!field) field = std::make_unique_for_overwrite<float[]>(size);
+            // Blocks of about 4 MiB of x-rows, each one contiguous read, and
+            // at least 32 rows: each block writes a strip of every row of
+            // every level plane, which is better wide.
+            constexpr std::size_t kBlockValues = (4 << 20) / sizeof(float);
+            const std::size_t row = nj * nk;
+            const std::size_t rows_per_block = std::min(std::max<std::size_t>(kBlockValues / row, 32), ni);
+            rows.resize(rows_per_block * row);
+            held = -1;
+            for (std::size_t x0 = 0; x0 < ni; x0 += rows_per_block) {
+                const std::size_t m = std::min(rows_per_block, ni - x0);
+                const std::span<float> block(rows.data(), m * row);
+                const std::size_t start[] = {x0, 0, 0, 0}, count[] = {m, nj, nk, 1};
+                nc.get_vara(varid, start, count, block);
+                x_rows_to_levels(block, x0, m, ni, nj, nk, std::span<float>(field.get(), size));
+            }
+            held = varid;
+        }
+        return {field.get() + first, n};
+    }
+};
+
+ProductFile::ProductFile() = default;
+ProductFile::~ProductFile() = default;
+ProductFile::ProductFile(ProductFile&&) noexcept = default;
+ProductFile& ProductFile::operator=(ProductFile&&) noexcept = default;
 
 namespace {
 
@@ -31,10 +79,10 @@ std::string type_name(nc_type t) {
 
 class Reader {
 public:
-    Reader(const std::filesystem::path& path, const std::string& name)
-        : nc_(NcFile::open_for_reading(path, name)), name_(name) {}
+    explicit Reader(NcFile nc) : nc_(std::move(nc)), name_(nc_.name()) {}
 
-    void read(ProductDescription& d, std::vector<std::vector<float>>& storage) {
+    void read(ProductDescription& d, std::vector<std::vector<float>>& storage,
+              std::unique_ptr<ProductFile::Fields>& fields) {
         refuse_cf_copy();
         const ProductKind kind = kind_from_dims();
         const CfLayout& layout = cf_layout(kind);
@@ -45,6 +93,20 @@ public:
         if (auto problem = flight_date_problem(d.header)) fail(*problem);
         read_arrays(layout, d, storage);
         d.settings = product_settings(nc_);
+        if (kind == ProductKind::volume) {
+            // The fields are read as they are written, from the file kept open.
+            fields = std::make_unique<ProductFile::Fields>(std::move(nc_), dim("x").length, dim("y").length,
+                                                           dim("level").length);
+            ProductFile::Fields* f = fields.get();
+            for (ProductArray& a : d.arrays) {
+                if (a.read) {
+                    const int varid = field_ids_.at(a.name);
+                    a.read = [f, varid](std::size_t first, std::size_t n, std::span<float>) {
+                        return f->values(varid, first, n);
+                    };
+                }
+            }
+        }
     }
 
 private:
@@ -87,6 +149,10 @@ private:
             if (d.length == CfLength::one && length != 1) {
                 not_a(layout.kind, "dimension " + std::string(d.name) + " has length " + std::to_string(length) +
                                        ", not 1");
+            }
+            if (length == 0) {
+                fail("dimension " + std::string(d.name) + " has length 0: the " + product_kind_name(layout.kind) +
+                     " product holds no values");
             }
         }
     }
@@ -144,7 +210,7 @@ private:
         h.ints[2] = static_cast<std::int32_t>(dim(volume ? "level" : "height").length);
     }
 
-    void read_arrays(const CfLayout& layout, ProductDescription& d, std::vector<std::vector<float>>& storage) const {
+    void read_arrays(const CfLayout& layout, ProductDescription& d, std::vector<std::vector<float>>& storage) {
         storage.reserve(layout.variables.size());
         for (const auto& v : layout.variables) {
             const NcVar var = nc_.var(v.original);
@@ -154,9 +220,20 @@ private:
                 d.includeincomposite = flag;
                 continue;
             }
-            storage.emplace_back(nc_.checked_size(var));
-            nc_.get_var(var.id, std::span<float>(storage.back()));
-            ProductArray a{var.name, dimension_names(v.original_dims), storage.back(), std::nullopt};
+            ProductArray a{var.name, dimension_names(v.original_dims), {}, std::nullopt};
+            if (d.kind == ProductKind::volume && v.role == CfRole::field) {
+                // Read later, a field at a time, in the copy's order.
+                a.dims = {"level", "y", "x"};
+                a.count = nc_.checked_size(var);
+                a.read = [](std::size_t, std::size_t, std::span<float>) -> std::span<const float> {
+                    throw std::logic_error("field read before the product was");
+                };
+                field_ids_[var.name] = var.id;
+            } else {
+                storage.emplace_back(nc_.checked_size(var));
+                nc_.get_var(var.id, std::span<float>(storage.back()));
+                a.values = storage.back();
+            }
             if (const auto m = nc_.find_att(var.id, "missing_value"); m && m->type != NC_CHAR && m->length == 1) {
                 a.missing_value = static_cast<float>(nc_.att_numbers(var.id, "missing_value")[0]);
             }
@@ -167,6 +244,7 @@ private:
     NcFile nc_;
     std::string name_;
     std::vector<NcDim> dims_;
+    std::map<std::string, int> field_ids_;  // a volume's fields, read later
 };
 
 }  // namespace
@@ -200,8 +278,12 @@ std::vector<ProductAttribute> product_settings(const NcFile& nc) {
 }
 
 ProductFile read_product(const std::filesystem::path& path, const std::string& name) {
+    return read_product(NcFile::open_for_reading(path, name));
+}
+
+ProductFile read_product(NcFile nc) {
     ProductFile product;
-    Reader(path, name).read(product.description_, product.values_);
+    Reader(std::move(nc)).read(product.description_, product.values_, product.fields_);
     return product;
 }
 

@@ -105,8 +105,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const auto nj = static_cast<std::size_t>(h.jmax());
     const auto nk = static_cast<std::size_t>(h.kmax());
     const std::string name = maxdbz_file_name(r.output_field);
-    NcProduct product(r.dir / name, NC_NETCDF4, name);
-    product.reserve(display_file_bytes(ni, nj, 1));
+    NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 1)});
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
     print_valid_time(vt, out);
@@ -150,7 +149,9 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
         }
     });
     diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
+    if (r.written) r.written(file, name);
 }
 
 struct WindLevel {
@@ -194,8 +195,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     const auto nj = static_cast<std::size_t>(h.jmax());
     const std::string name = wind_file_name(r.output_field);
     const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
-    NcProduct product(r.dir / name, NC_NETCDF4, name);
-    product.reserve(display_file_bytes(ni, nj, 2 * levels.size()));
+    NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
     NcFile& nc = product.file();
     DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 
@@ -274,7 +274,9 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         if (n % 4 == 3) product.start_writeback();
     }
     diag(out, "PUTDBZ,ISTAT = ", write_status);
+    const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
+    if (r.written) r.written(file, name);
 }
 
 }  // namespace

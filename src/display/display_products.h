@@ -5,6 +5,7 @@
 // to 37.  They are computed from the analysis grids as read, resampling rows
 // as the values are needed, on every core.
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -29,6 +30,9 @@ struct DisplayInput {
     std::string units;        // the volume product's units text, shown in a diagnostic line
     const std::string& output_field;  // the 80-character output name
     std::filesystem::path dir;
+    // When set, called with each product that went complete to the commit
+    // batch: its file (readable there until the batch names it) and its name.
+    std::function<void(const std::filesystem::path& file, const std::string& name)> written = {};
 };
 
 // The highest wind level written: min(KMAX, 37).

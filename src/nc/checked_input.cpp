@@ -148,6 +148,18 @@ private:
     std::size_t filled_ = 0;
 };
 
+// A file without a classic signature at its start: refused as what it is,
+// unless it is an HDF5 file with a user block before its superblock (at
+// 512 bytes or a power of two times that, where the library looks too).
+void refuse_not_netcdf(const InputFile& file, const std::string& name) {
+    static constexpr unsigned char kHdf5[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    for (std::uint64_t at = 512; at + 8 <= file.size(); at *= 2) {
+        unsigned char bytes[8] = {};
+        if (file.read_at(at, bytes, 8) == 8 && std::equal(bytes, bytes + 8, kHdf5)) return;
+    }
+    throw InputError(name, "open: not a netCDF file (neither the classic nor the netCDF-4 signature)");
+}
+
 }  // namespace
 
 std::vector<unsigned char> gunzip_netcdf(const ChunkReader& read, const std::string& name, std::uint64_t max_bytes) {
@@ -192,7 +204,10 @@ CheckedInput open_checked_input(const std::filesystem::path& path, const std::st
         check_length(declared_length(std::span<const unsigned char>(in.image)), in.bytes, name);
     } else {
         in.bytes = in.file.size();
-        check_length(declared_length(FileSource(in.file)), in.bytes, name);
+        if (in.bytes == 0) throw InputError(name, "open: an empty file, not a netCDF file");
+        const DeclaredLength declared = declared_length(FileSource(in.file));
+        if (declared.kind == DeclaredLength::Kind::not_netcdf) refuse_not_netcdf(in.file, name);
+        check_length(declared, in.bytes, name);
     }
     return in;
 }

@@ -73,8 +73,15 @@ NcFile::~NcFile() {
 
 int NcFile::check(int status, std::string_view operation) const {
     if (status != NC_NOERR) {
-        const std::string what =
-            std::string(operation) + ": " + nc_strerror(status) + " (status " + std::to_string(status) + ")";
+        // A positive status is the system's error number, said in words; a
+        // negative one the library's own, its number named as such so that
+        // it is not taken for an exit status.
+        std::string what = std::string(operation) + ": ";
+        if (status > 0) {
+            what += std::strerror(status);
+        } else {
+            what += std::string(nc_strerror(status)) + " (netCDF error " + std::to_string(status) + ")";
+        }
         if (reading_) throw InputError(product_, what);
         throw ProductError(product_, what);
     }

@@ -32,8 +32,25 @@ public:
           file_(output_.temp_path(), mode, name, chunk_hint),
           netcdf4_((mode & NC_NETCDF4) != 0) {}
 
+    // A netCDF-4 product with room for about `room` bytes reserved on the
+    // disk before the library creates it (see reserve()): a full disk or a
+    // file size limit then refuses it with the system's reason, where the
+    // library's create would report any failure to write as "Permission
+    // denied".
+    struct Room {
+        std::uintmax_t bytes;
+    };
+    NcProduct(const std::filesystem::path& path, int mode, const std::string& name, Room room)
+        : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
+          file_((output_.reserve(room.bytes), output_.temp_path()), mode, name),
+          netcdf4_((mode & NC_NETCDF4) != 0) {
+        reserve(room.bytes);  // again: the library's create emptied the file
+    }
+
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
+    // Where the library writes the file until it takes its final name.
+    const std::filesystem::path& temp_path() const { return output_.temp_path(); }
 
     // Reserves room on the disk for a file of about `bytes` before it is
     // written.  The netCDF-4 library cannot abandon a file one of whose

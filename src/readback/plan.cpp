@@ -160,6 +160,13 @@ int level_dim(const NcFile& nc, const NcVar& v, const Axes& axes) {
     return -1;
 }
 
+// Whether `c` is a vertical coordinate.
+bool is_vertical(const NcFile& nc, const NcVar& c) {
+    const std::string sn = standard_name_of(nc, c.id);
+    const std::string axis = text_att(nc, c.id, "axis").value_or("");
+    return sn == "height" || sn == "altitude" || axis == "Z" || nc.find_att(c.id, "positive").has_value();
+}
+
 // The height of a wind variable that holds one level: a single-valued
 // vertical coordinate it names, or else the metres in its name (u_02000).
 std::optional<double> single_height(const NcFile& nc, const NcVar& v) {
@@ -168,16 +175,29 @@ std::optional<double> single_height(const NcFile& nc, const NcVar& v) {
         const auto id = nc.find_var(name);
         if (!id) continue;
         const NcVar c = nc.var(*id);
-        const std::string sn = standard_name_of(nc, c.id);
-        const std::string axis = text_att(nc, c.id, "axis").value_or("");
-        const bool vertical = sn == "height" || sn == "altitude" || axis == "Z" || nc.find_att(c.id, "positive");
-        if (!vertical || c.size() != 1) continue;
+        if (!is_vertical(nc, c) || c.size() != 1) continue;
         return read_doubles(nc, c).front() * km_factor(units_of(nc, c.id));
     }
     static const std::regex kDigits(".*?([0-9]+)$");
     std::smatch m;
     if (std::regex_match(v.name, m, kDigits)) return std::stod(m[1].str()) / 1000.0;
     return std::nullopt;
+}
+
+// The heights (km) of the levels of `v` along a dimension that has a
+// vertical coordinate variable; none when it has no such dimension.
+std::vector<double> level_heights(const NcFile& nc, const NcVar& v) {
+    for (int d : v.dimids) {
+        const auto id = nc.find_var(nc.dim(d).name);
+        if (!id) continue;
+        const NcVar c = nc.var(*id);
+        if (c.dimids.size() != 1 || c.dimids[0] != d || !is_vertical(nc, c)) continue;
+        std::vector<double> heights = read_doubles(nc, c);
+        const double factor = km_factor(units_of(nc, c.id));
+        for (double& h : heights) h *= factor;
+        return heights;
+    }
+    return {};
 }
 
 // The wind of a display level.  In the product a missing wind is stored as
@@ -226,13 +246,22 @@ std::vector<DisplayLevel> display_levels(const NcFile& nc) {
     }
     for (const NcVar& u : east) {
         if (u.dimids.size() < 2) continue;
-        const std::optional<double> h = single_height(nc, u);
-        if (!h) continue;
-        for (const NcVar& v : north) {
-            if (v.dimids == u.dimids && single_height(nc, v) == h) {
-                levels.push_back({u.name, v.name, *h, 0});
-                break;
+        if (const std::optional<double> h = single_height(nc, u)) {
+            for (const NcVar& v : north) {
+                if (v.dimids == u.dimids && single_height(nc, v) == h) {
+                    levels.push_back({u.name, v.name, *h, 0});
+                    break;
+                }
             }
+            continue;
+        }
+        // The levels along a vertical coordinate variable of its own (the
+        // wind display product's copy: U and V over a level axis).
+        const std::vector<double> heights = level_heights(nc, u);
+        for (const NcVar& v : north) {
+            if (heights.empty() || v.dimids != u.dimids) continue;
+            for (std::size_t k = 0; k < heights.size(); ++k) levels.push_back({u.name, v.name, heights[k], k});
+            break;
         }
     }
     return levels;

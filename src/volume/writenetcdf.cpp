@@ -40,8 +40,8 @@ ValueSource derived_wind(std::size_t ni, std::size_t nj, Wind wind) {
 // same bits), the coordinates and position grids in `work`, and the settings
 // attributes the product holds.
 void write_volume_copy(const AnalysisProducts& a, const std::string& output_name, const VolumeFields& fields,
-                       const VolumeWorkspace& work, std::vector<ProductAttribute> settings, FailureReport& report,
-                       std::ostream& out) {
+                       const VolumeWorkspace& work, std::vector<ProductAttribute> settings, CommitBatch& commits,
+                       FailureReport& report, std::ostream& out) {
     const Header& h = a.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
@@ -86,8 +86,9 @@ void write_volume_copy(const AnalysisProducts& a, const std::string& output_name
     made("TANGENTIAL_WIND", derived_wind(ni, nj, [=](std::size_t p, std::size_t i, std::size_t j) {
              return tangential_wind(x[i], y[j], origin_distance(x[i], y[j]), u[p], v[p]);
          }));
+    // Named after its product, with it and the display products.
     write_copy_beside(d, cf_options_for("volcast", a.cf->deflate, a.cf->command), a.dir / output_name, output_name,
-                      report, out);
+                      report, out, &commits);
 }
 
 }  // namespace
@@ -127,8 +128,6 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
             };
         }
         volume = write_volume_product(request, fields, work, out);
-        // The copy is made only of a product that took its name.
-        if (copy && commits.settle() != 0) volume.reset();
     } catch (const ProductError& e) {
         report.product_failed(e);
     }
@@ -136,7 +135,7 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
         if (settings_problem) {
             report.product_failed(*settings_problem);
         } else {
-            write_volume_copy(a, output_name, fields, work, std::move(settings), report, out);
+            write_volume_copy(a, output_name, fields, work, std::move(settings), commits, report, out);
         }
     }
     if (a.icalltest != 0) return;
@@ -159,16 +158,22 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
         settings_date = settings_flight_date(a.dir);
         units = units_text(date);
     }
-    const DisplayInput display{h,
-                               grids.u,
-                               grids.v,
-                               grids.dbz,
-                               work.coordinates,
-                               settings_date.value_or(date),
-                               settings_date.has_value(),
-                               units,
-                               a.output_field,
-                               a.dir};
+    DisplayInput display{h,
+                         grids.u,
+                         grids.v,
+                         grids.dbz,
+                         work.coordinates,
+                         settings_date.value_or(date),
+                         settings_date.has_value(),
+                         units,
+                         a.output_field,
+                         a.dir};
+    if (copy) {
+        const CfOptions options = cf_options_for("volcast", a.cf->deflate, a.cf->command);
+        display.written = [&, options](const std::filesystem::path& file, const std::string& name) {
+            write_display_copy_beside(file, name, options, a.dir, commits, report, out);
+        };
+    }
     write_display_products(display, report, commits, out);
 }
 

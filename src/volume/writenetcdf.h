@@ -29,10 +29,12 @@ struct AnalysisProducts {
 // is its own: one that cannot be written is abandoned and reported to
 // `report`, and the others are still written (the display products do not
 // depend on the volume file).  Complete products go to `commits`, to be
-// named together when the caller settles it.  The CF
-// copy is a product of its own too, written after the volume product from
-// the same grids and the settings attributes the product was given; a
-// volume product that failed gets none.  InputError stops the run.
+// named together when the caller settles it.  The CF copies are products
+// of their own too: the volume product's written after it from the same
+// grids and the settings attributes the product was given, each display
+// product's from the display product once it is complete; each goes to
+// `commits` after its product, and a product that failed gets none.
+// InputError stops the run.
 void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspace& work, FailureReport& report,
                  CommitBatch& commits, std::ostream& out);
 

@@ -6,11 +6,13 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cf/cfcast.h"
 #include "support/profile_fixture.h"
 #include "support/analysis_fixture.h"
 #include "support/nc_read_back.h"
@@ -100,6 +102,21 @@ inline std::vector<float> product_level(const NcReader& product, const std::stri
         for (std::size_t i = 0; i < ni; ++i) level.push_back(all[(i * nj + j) * nk + k]);
     }
     return level;
+}
+
+// cfcast's run with `args`: its exit status and what it wrote.
+struct CfcastRun {
+    int status = 0;
+    std::string out, err;
+};
+
+inline CfcastRun cfcast(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CfcastRun r;
+    r.status = run_cfcast(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
 }
 
 // Runs a command line and returns its standard output and error together.

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cf/cf_layout.h"
 #include "cf/product_reader.h"
 #include "cf_fixture.h"
 #include "files/errors.h"
@@ -38,15 +41,18 @@ protected:
 
 // ------------------------------------------------------------ every value
 
-// Grids of several shapes, those with axes of length 1 among them.
+// Grids of several shapes, those with axes of length 1 among them (level
+// planes of a multiple of four values and not), at each kind of deflate:
+// none, level 1 (igzip) and another level (libdeflate).
 TEST_F(CfCopy, VolumeHoldsEveryValueOfTheProductTransposed) {
-    const std::size_t shapes[][3] = {{5, 4, 3}, {3, 2, 1}, {1, 3, 2}};
-    for (const auto& [ni, nj, nk] : shapes) {
-        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+    const std::size_t shapes[][4] = {{5, 4, 3, 1}, {3, 2, 1, 1}, {1, 3, 2, 1}, {5, 4, 3, 0}, {3, 2, 1, 6}};
+    for (const auto& [ni, nj, nk, deflate] : shapes) {
+        SCOPED_TRACE(std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk) + ", deflate " +
+                     std::to_string(deflate));
         const std::string name = "vol" + std::to_string(ni) + std::to_string(nj) + std::to_string(nk) + ".nc";
         const auto product_path = volume_product(dir, name, static_cast<int>(ni), static_cast<int>(nj),
                                                  static_cast<int>(nk));
-        const auto copy_path = copy_of(product_path);
+        const auto copy_path = copy_of(product_path, static_cast<int>(deflate));
         const NcReader product(product_path), copy(copy_path);
 
         EXPECT_EQ(copy.var_names(),
@@ -180,7 +186,11 @@ std::vector<Expected> profile_attributes() {
         {"altitude", text_att("units", "km")},
         {"latitude", text_att("units", "degrees_north")},
         {"longitude", text_att("units", "degrees_east")},
-        {"seconds", text_att("units", "s")},
+        {"seconds", text_att("units", "seconds since 2005-08-28 00:00:00")},
+        {"seconds", text_att("calendar", "standard")},
+        {"seconds", text_att("standard_name", "time")},
+        {"u_air", text_att("standard_name", "eastward_wind")},
+        {"v_air", text_att("standard_name", "northward_wind")},
         {"Vertical_wind", text_att("standard_name", "upward_air_velocity")},
         {"Wind_Speed", text_att("standard_name", "wind_speed")},
         {"ws_air", text_att("standard_name", "wind_speed")},
@@ -190,7 +200,12 @@ std::vector<Expected> profile_attributes() {
         {"u_air", text_att("units", "m s-1")},
     };
     for (const auto& f : kProfileFields) e.push_back({f.c_str(), float_att("_FillValue", kMissing)});
-    for (const auto& t : kTrackNames) e.push_back({t.second.c_str(), float_att("_FillValue", kMissing)});
+    for (const auto& t : kTrackNames) {
+        e.push_back({t.second.c_str(), float_att("_FillValue", kMissing)});
+        if (t.second != "latitude" && t.second != "longitude") {
+            e.push_back({t.second.c_str(), text_att("coordinates", "latitude longitude")});
+        }
+    }
     return e;
 }
 
@@ -227,25 +242,38 @@ TEST_F(CfCopy, ProfileAttributesThatTheToolsRead) {
     }
 }
 
+// The copy's own attributes, first: what it is, the storm and the flight
+// without the header's blanks, the time the analysis covers.
+std::vector<StoredAttribute> copy_identity(const std::string& title, const std::string& storm) {
+    return {text_att("Conventions", "CF-1.8"),
+            text_att("title", title),
+            text_att("source", "cfcast test"),
+            text_att("history", "2005-08-28T18:00:00Z: cfcast vol.nc"),
+            text_att("storm", storm),
+            text_att("flight", "050828I1"),
+            text_att("time_coverage_start", "2005-08-28T12:30:00Z"),
+            text_att("time_coverage_end", "2005-08-28T13:00:00Z")};
+}
+
 // Every global attribute of the product reappears with its type and value,
-// the header's under their own names and the settings under the table's;
-// Conventions, title, source and history come first.
+// the header's under their own names and the settings under the table's
+// (the storm name without trailing blanks); the copy's own come first.
 TEST_F(CfCopy, EveryHeaderAndSettingsAttributeIsCarriedOver) {
     const auto product_path = volume_product(dir);
     const NcReader product(product_path), copy(copy_of(product_path));
     const auto originals = product.attributes(NC_GLOBAL);
     const auto copied = copy.attributes(NC_GLOBAL);
-    ASSERT_EQ(copied.size(), originals.size() + 4);
-    EXPECT_EQ(copied[0], text_att("Conventions", "CF-1.8"));
-    EXPECT_EQ(copied[1],
-              text_att("title", "Airborne Doppler radar wind analysis of TESTSTORM, flight 050828I1: volume product"));
-    EXPECT_EQ(copied[2], text_att("source", "cfcast test"));
-    EXPECT_EQ(copied[3], text_att("history", "2005-08-28T18:00:00Z: cfcast vol.nc"));
+    const auto identity =
+        copy_identity("Airborne Doppler radar wind analysis of TESTSTORM, flight 050828I1: volume product", "TESTSTORM");
+    const std::size_t own = identity.size();
+    ASSERT_EQ(copied.size(), originals.size() + own);
+    EXPECT_EQ(std::vector<StoredAttribute>(copied.begin(), copied.begin() + static_cast<std::ptrdiff_t>(own)), identity);
     std::set<std::string> names;
     for (std::size_t n = 0; n < originals.size(); ++n) {
         StoredAttribute renamed = originals[n];
-        renamed.name = copied[n + 4].name;
-        EXPECT_EQ(copied[n + 4], renamed) << originals[n].name;
+        renamed.name = copied[n + own].name;
+        if (originals[n].name == "STORM NAME") renamed.text = "KATRINA";
+        EXPECT_EQ(copied[n + own], renamed) << originals[n].name;
         EXPECT_TRUE(names.insert(renamed.name).second) << renamed.name;
         if (n < 38) {
             EXPECT_EQ(renamed.name, originals[n].name);
@@ -253,12 +281,45 @@ TEST_F(CfCopy, EveryHeaderAndSettingsAttributeIsCarriedOver) {
     }
     // A few of the names, spelt out.
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "flight_year"), int_att("flight_year", 2005));
-    EXPECT_EQ(copy.attribute(NC_GLOBAL, "storm_name"), text_att("storm_name", "KATRINA     "));
+    EXPECT_EQ(product.attribute(NC_GLOBAL, "STORM NAME").text, "KATRINA     ");
+    EXPECT_EQ(copy.attribute(NC_GLOBAL, "storm_name"), text_att("storm_name", "KATRINA"));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "radial_efold_distance_km_on_wave_no_0_mean_pass"),
               float_att("radial_efold_distance_km_on_wave_no_0_mean_pass", 20.0f));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "along_radial_attenuation_correction_applied"),
               text_att("along_radial_attenuation_correction_applied", "YES"));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "STMNAME"), text_att("STMNAME", "TESTSTORM   "));
+}
+
+// The analysis's start and end from the header's seconds of the day.
+TEST(CfTimeCoverage, StartAndEndInIso8601) {
+    struct Case {
+        float start, end;
+        FlightDate date;
+        const char* want_start;
+        const char* want_end;
+    };
+    const Case cases[] = {
+        {45000.0f, 46800.0f, {2005, 8, 28}, "2005-08-28T12:30:00Z", "2005-08-28T13:00:00Z"},
+        {86000.0f, 400.0f, {2005, 8, 28}, "2005-08-28T23:53:20Z", "2005-08-29T00:06:40Z"},  // past midnight
+        {45000.25f, 90000.0f, {2004, 2, 28}, "2004-02-28T12:30:00.25Z", "2004-02-29T01:00:00Z"},
+        {0.0f, 86399.0f, {2005, 12, 31}, "2005-12-31T00:00:00Z", "2005-12-31T23:59:59Z"},
+    };
+    for (const Case& c : cases) {
+        Header h = blank_header();
+        h.reals[0] = c.start;
+        h.reals[1] = c.end;
+        const auto got = time_coverage(h, c.date);
+        ASSERT_TRUE(got.has_value()) << c.want_start;
+        EXPECT_EQ(got->start, c.want_start);
+        EXPECT_EQ(got->end, c.want_end);
+    }
+    for (const auto& [start, end] : {std::pair{-1.0f, 100.0f}, std::pair{100.0f, std::nanf("")},
+                                     std::pair{100.0f, 1e9f}}) {
+        Header h = blank_header();
+        h.reals[0] = start;
+        h.reals[1] = end;
+        EXPECT_FALSE(time_coverage(h, {2005, 8, 28}).has_value()) << start << " " << end;
+    }
 }
 
 // Attributes added to a product later (here with NCO, which also records
@@ -276,7 +337,7 @@ TEST_F(CfCopy, AttributesAddedLaterAreCarriedOver) {
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "title_2"), text_att("title_2", "My storm"));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "my_note"), text_att("my_note", "kept"));
     EXPECT_EQ(copy.attribute(NC_GLOBAL, "NCO"), original.attribute(NC_GLOBAL, "NCO"));
-    EXPECT_EQ(copy.natts(NC_GLOBAL), original.natts(NC_GLOBAL) + 3);
+    EXPECT_EQ(copy.natts(NC_GLOBAL), original.natts(NC_GLOBAL) + 7);
 }
 
 TEST_F(CfCopy, ProfileCarriesTheHeaderAttributesAlone) {
@@ -284,10 +345,12 @@ TEST_F(CfCopy, ProfileCarriesTheHeaderAttributesAlone) {
     const NcReader product(product_path), copy(copy_of(product_path));
     const auto originals = product.attributes(NC_GLOBAL);
     const auto copied = copy.attributes(NC_GLOBAL);
+    const auto identity =
+        copy_identity("Airborne Doppler radar wind analysis of TESTLEG, flight 050828I1: profile product", "TESTLEG");
     ASSERT_EQ(originals.size(), 38u);
-    ASSERT_EQ(copied.size(), 42u);
-    for (std::size_t n = 0; n < 38; ++n) EXPECT_EQ(copied[n + 4], originals[n]);
-    EXPECT_EQ(copied[1].text, "Airborne Doppler radar wind analysis of TESTLEG, flight 050828I1: profile product");
+    ASSERT_EQ(copied.size(), 38u + identity.size());
+    EXPECT_EQ(std::vector<StoredAttribute>(copied.begin(), copied.begin() + 8), identity);
+    for (std::size_t n = 0; n < 38; ++n) EXPECT_EQ(copied[n + 8], originals[n]);
 }
 
 // ------------------------------------------------------------ storage
@@ -360,6 +423,12 @@ TEST_F(CfCopy, DescriptionInMemoryInAnotherOrderGivesTheSameCopy) {
     std::map<std::string, std::vector<float>> values;
     for (const auto& field : kVolumeFields) {
         auto& v = values[field];
+        if (field == "W") {
+            // One as the product file holds it.
+            v = product.floats(field);
+            memory.arrays.push_back({field, {"x", "y", "level", "time"}, v, std::nullopt});
+            continue;
+        }
         for (std::size_t k = 0; k < 3; ++k) {
             const auto level = product_level(product, field, k);
             v.insert(v.end(), level.begin(), level.end());
@@ -399,17 +468,26 @@ TEST_F(CfCopy, ArraysMadeOnDemandGiveTheSameCopy) {
         const auto level = product_level(product, "U", k);
         u_cf.insert(u_cf.end(), level.begin(), level.end());
     }
+    // Sources are called from several threads at once: the calls are noted
+    // under a lock and compared in order.
+    std::mutex noting;
     std::vector<std::pair<std::size_t, std::size_t>> u_calls, v_calls;  // first, count
-    const auto from = [](const std::vector<float>& values, std::vector<std::pair<std::size_t, std::size_t>>& calls) {
-        return [&values, &calls](std::size_t first, std::span<float> out) {
-            calls.emplace_back(first, out.size());
+    const auto from = [&noting](const std::vector<float>& values,
+                                std::vector<std::pair<std::size_t, std::size_t>>& calls) {
+        return [&values, &calls, &noting](std::size_t first, std::span<float> out) {
+            {
+                const std::lock_guard lock(noting);
+                calls.emplace_back(first, out.size());
+            }
             std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
         };
     };
     const std::vector<float> v_product = product.floats("V");  // x, y, level, time
     for (auto& a : made.arrays) {
         if (a.name == "U") a = {"U", {"level", "y", "x"}, {}, a.missing_value, from(u_cf, u_calls), u_cf.size()};
-        if (a.name == "V") a = {"V", a.dims, {}, a.missing_value, from(v_product, v_calls), v_product.size()};
+        if (a.name == "V") {
+            a = {"V", {"x", "y", "level", "time"}, {}, a.missing_value, from(v_product, v_calls), v_product.size()};
+        }
     }
     const auto copy = dir / "made_cf.nc";
     write_cf_copy(made, options(), copy, "made_cf.nc");
@@ -419,6 +497,7 @@ TEST_F(CfCopy, ArraysMadeOnDemandGiveTheSameCopy) {
         return dump.substr(dump.find('\n'));
     };
     EXPECT_EQ(body(copy), body(from_file));
+    std::sort(u_calls.begin(), u_calls.end());
     EXPECT_EQ(u_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 20}, {20, 20}, {40, 20}}));
     EXPECT_EQ(v_calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 60}}));
 }
@@ -434,7 +513,7 @@ TEST_F(CfCopy, IncompleteDescriptionsAreRefusedAndLeaveNothing) {
     std::erase_if(no_w.arrays, [](const ProductArray& a) { return a.name == "W"; });
     ProductDescription short_u = file.description();
     for (auto& a : short_u.arrays) {
-        if (a.name == "U") a.values = a.values.first(a.values.size() - 1);
+        if (a.name == "U") a.count = a.count - 1;
     }
     ProductDescription no_date = file.description();
     no_date.header.text[1] = "050230I1";

@@ -4,6 +4,7 @@
 #include "cf/cfcast.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,20 +18,6 @@
 
 namespace radar::testing {
 namespace {
-
-struct CfcastRun {
-    int status = 0;
-    std::string out, err;
-};
-
-CfcastRun cfcast(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CfcastRun r;
-    r.status = run_cfcast(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 TEST(CfcastCommandLine, HelpVersionAndUsageErrors) {
     const CfcastRun help = cfcast({"--help"});
@@ -92,7 +79,8 @@ TEST_F(Cfcast, CopiesEveryProductAndRefusesTheRest) {
 
     const CfcastRun r = cfcast({path("vol.nc"), path("notes.nc"), path("prof.nc")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cfcast: " + path("notes.nc") + ": open: NetCDF: Unknown file format (status -51)\n");
+    EXPECT_EQ(r.err, "cfcast: " + path("notes.nc") +
+                         ": open: not a netCDF file (neither the classic nor the netCDF-4 signature)\n");
     EXPECT_EQ(r.out, path("vol.nc") + " -> " + path("vol_cf.nc") + "\n" + path("prof.nc") + " -> " +
                          path("prof_cf.nc") + "\n");
     EXPECT_EQ(dir.read("vol.nc"), volume_bytes);
@@ -155,6 +143,61 @@ TEST_F(Cfcast, ExistingCopyIsReplaced) {
     dir.write("vol_cf.nc", "old");
     EXPECT_EQ(cfcast({path("vol.nc")}).status, 0);
     EXPECT_EQ(NcReader(dir / "vol_cf.nc").format(), NC_FORMAT_NETCDF4_CLASSIC);
+}
+
+// Inputs that are not products are named as the fault, never the copy; a
+// library error says its number as such, not where an exit status could be
+// read.
+TEST_F(Cfcast, InputsThatAreNotNetcdfNameTheInput) {
+    volume_product(dir, "vol.nc");
+    dir.write("empty.nc", "");
+    dir.write("text.nc", "CDX not netCDF\n");
+    dir.write("broken.nc", std::string("\x89HDF\r\n\x1a\n", 8) + std::string(600, 'x'));
+    std::filesystem::create_directory(dir / "folder.nc");
+    ASSERT_EQ(::mkfifo(path("fifo.nc").c_str(), 0600), 0);
+    // A profile product of no radii: radius, its fields' first dimension,
+    // made the unlimited one with no record.
+    profile_product(dir, "prof.nc");
+    std::string cdl = ncdump("-h", dir / "prof.nc");
+    cdl.replace(cdl.find("\tradius = 6 ;"), 13, "\tradius = UNLIMITED ;");
+    dir.write("no_columns.cdl", cdl);
+    run_checked("ncgen -o " + quoted(dir / "no_columns.nc") + " " + quoted(dir / "no_columns.cdl"));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"empty.nc", "open: an empty file, not a netCDF file"},
+        {"text.nc", "open: not a netCDF file (neither the classic nor the netCDF-4 signature)"},
+        {"folder.nc", "open: a directory, not a regular file"},
+        {"fifo.nc", "open: a FIFO or pipe, not a regular file"},
+        {"missing.nc", "open: No such file or directory"},
+        {"no_columns.nc", "dimension radius has length 0: the profile product holds no values"},
+        {"broken.nc", "open: NetCDF: HDF error (netCDF error -101)"},
+    };
+    for (const auto& [name, message] : cases) {
+        const CfcastRun r = cfcast({path(name)});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "cfcast: " + path(name) + ": " + message + "\n");
+        EXPECT_FALSE(dir.exists(cf_copy_path(name).string())) << name;
+    }
+}
+
+// A full disk (a file size limit here, which fails every write as a full
+// disk does, with the limit's own reason) refuses the copy with the
+// system's reason before anything is written; nothing is left.
+TEST(CfcastProgram, FullDiskIsReportedWithTheSystemsReason) {
+    TempDir dir;
+    volume_product(dir, "vol.nc");
+    for (const char* blocks : {"0", "16"}) {
+        SCOPED_TRACE(blocks);
+        int status = 0;
+        const std::string err = run_command("cd " + quoted(dir.path()) + " && ulimit -f " + blocks +
+                                                " && trap '' XFSZ && " + CFCAST_BIN + " vol.nc 2>&1 >/dev/null",
+                                            status);
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(std::regex_match(err, std::regex("cfcast: vol_cf.nc: no room for it \\(\\d+ bytes\\): File too large\n")))
+            << err;
+        EXPECT_EQ(dir.listing(), listing_of({"vol.nc", "vol.nc.ruv", "parameters.txt", "fort.81", "infiles",
+                                             "outfiles"}));
+    }
 }
 
 // main: the exit statuses and streams of the built program.

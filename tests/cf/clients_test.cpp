@@ -50,6 +50,9 @@ for name, var in ds.data_vars.items():
         print(name + ".mean = %.9g" % float(np.nanmean(var.values.astype("f8"))))
 for name in ds.coords:
     print(name + ".coord =", " ".join(ds[name].dims))
+for name in ds.variables:
+    if ds[name].dtype.kind == "M" and name != "time":
+        print(name + ".first =", np.datetime_as_string(ds[name].values.flat[0], unit="ms"))
 )";
 
 TEST(Clients, XarrayDecodesTimeMasksGapsAndKeepsCfOrder) {
@@ -79,6 +82,12 @@ TEST(Clients, XarrayDecodesTimeMasksGapsAndKeepsCfOrder) {
     }
     EXPECT_EQ(leg.at("u_air.dims"), "time radius");
     EXPECT_EQ(leg.at("heading.dims"), "time");
+    // The track's positions are its coordinates, its times decoded: 4000.01 s
+    // after the flight date's midnight.
+    EXPECT_EQ(leg.at("latitude.coord"), "time radius");
+    EXPECT_EQ(leg.at("longitude.coord"), "time radius");
+    EXPECT_EQ(profile.floats("seconds")[0], 4000.01f);
+    EXPECT_EQ(leg.at("seconds.first"), "2005-08-28T01:06:40.010");
 }
 
 // `cdo infon -fldmean`: one line per field and level with the mean.

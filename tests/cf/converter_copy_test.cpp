@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 const std::string kVolumeInput = "050828xyz1230_xy.w";
 const std::string kVolume = "050828xyz1230_xy.nc";
 const std::string kVolumeCopy = "050828xyz1230_xy_cf.nc";
+const std::string kMaxdbz = "ZEPRAMaxdb_050828xyz1230z.nc";
+const std::string kWind = "ZEPRAWindComponents_050828xyz1230z.nc";
+const std::vector<std::string> kCopies{kVolumeCopy, "ZEPRAMaxdb_050828xyz1230z_cf.nc",
+                                       "ZEPRAWindComponents_050828xyz1230z_cf.nc"};
 
 struct ConverterRun {
     int status = 0;
@@ -156,18 +160,27 @@ TEST(ConverterCopy, VolcastCopyIsCfcastsCopyAndTheProductsStayAsTheyWere) {
         ASSERT_EQ(a.status, 0) << a.err;
         ASSERT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(a.err, "");
-        EXPECT_EQ(summary_of(b), "volcast: 1 analysis read, 4 products written, 0 products failed");
-        expect_same_files(without, with, {kVolumeCopy});
+        EXPECT_EQ(summary_of(b), "volcast: 1 analysis read, 6 products written, 0 products failed");
+        expect_same_files(without, with, kCopies);
 
-        // One line more, right after the volume product's last one.
-        const std::string copy_line = kVolume + " -> " + kVolumeCopy + "\n";
-        const std::string last = "PUT_VAR includeincomposite, ISTAT = 0\n";
+        // One line more after each product's last line.
         std::string expected = a.out;
-        ASSERT_NE(expected.find(last), std::string::npos);
-        expected.insert(expected.find(last) + last.size(), copy_line);
+        for (const auto& [product, last] : {std::pair{kVolume, "PUT_VAR includeincomposite, ISTAT = 0\n"},
+                                            std::pair{kMaxdbz, "PUTDBZ,ISTAT = 0\n"},
+                                            std::pair{kWind, "PUTDBZ,ISTAT = 0\n"}}) {
+            const std::string line = product + " -> " + cf_copy_path(product).string() + "\n";
+            const auto from = product == kWind ? expected.find("ZEPRA WINDS") : 0;
+            const auto at = expected.find(last, from);
+            ASSERT_NE(at, std::string::npos) << product;
+            expected.insert(at + std::string(last).size(), line);
+        }
         EXPECT_EQ(b.out, expected);
 
-        EXPECT_EQ(dump_without_writer(with / kVolumeCopy), dump_without_writer(cfcast_copy(with, kVolume)));
+        for (const std::string& product : {kVolume, kMaxdbz, kWind}) {
+            EXPECT_EQ(dump_without_writer(with / cf_copy_path(product).string()),
+                      dump_without_writer(cfcast_copy(with, product)))
+                << product;
+        }
         const NcReader copy(with / kVolumeCopy);
         EXPECT_EQ(copy.has_att(NC_GLOBAL, "storm_name"), c.settings);
         EXPECT_EQ(copy.attribute(NC_GLOBAL, "source").text, std::string("volcast ") + RADARCAST_VERSION);
@@ -248,13 +261,16 @@ TEST(ConverterCopy, VolcastCopyThatFailsLeavesEverythingElseAsWithoutCf) {
     struct Case {
         const char* what;
         const char* fltname;
-        bool directory_in_the_way;
+        std::size_t in_the_way;  // the copy whose name a directory takes, or none (3)
+        std::size_t failed;      // the copy that fails
         const char* message;
     };
     const Case cases[] = {
-        {"a directory under the copy's name", "050828I1", true, "volcast: 050828xyz1230_xy_cf.nc: "},
-        {"a FLTNAME that is no calendar date", "050230I1", false,
+        {"a directory under the copy's name", "050828I1", 0, 0, "volcast: 050828xyz1230_xy_cf.nc: "},
+        {"a FLTNAME that is no calendar date", "050230I1", 3, 0,
          "volcast: 050828xyz1230_xy_cf.nc: FLTNAME '050230I1': 2005-02-30 is not a calendar date"},
+        {"a directory under the wind copy's name", "050828I1", 2, 2,
+         "volcast: ZEPRAWindComponents_050828xyz1230z_cf.nc: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,9 +280,9 @@ TEST(ConverterCopy, VolcastCopyThatFailsLeavesEverythingElseAsWithoutCf) {
         TempDir without, with;
         prepare_volume(without, s, h, example_parameters());
         prepare_volume(with, s, h, example_parameters());
-        if (c.directory_in_the_way) {
-            fs::create_directory(without / kVolumeCopy);
-            fs::create_directory(with / kVolumeCopy);
+        if (c.in_the_way < kCopies.size()) {
+            fs::create_directory(without / kCopies[c.in_the_way]);
+            fs::create_directory(with / kCopies[c.in_the_way]);
         }
         const ConverterRun a = volcast(without, plain());
         const ConverterRun b = volcast(with, with_cf("volcast"));
@@ -275,11 +291,15 @@ TEST(ConverterCopy, VolcastCopyThatFailsLeavesEverythingElseAsWithoutCf) {
         const auto lines = lines_of(b.err);
         ASSERT_EQ(lines.size(), 2u) << b.err;
         EXPECT_EQ(lines[0].rfind(c.message, 0), 0u) << lines[0];
-        EXPECT_EQ(summary_of(b), "volcast: 1 analysis read, 3 products written, 1 product failed");
-        expect_same_files(without, with, {});
-        EXPECT_EQ(b.out, a.out);
-        if (c.directory_in_the_way) {
-            EXPECT_TRUE(fs::is_empty(with / kVolumeCopy));
+        EXPECT_EQ(summary_of(b), "volcast: 1 analysis read, 5 products written, 1 product failed");
+        std::vector<std::string> written;
+        for (std::size_t n = 0; n < kCopies.size(); ++n) {
+            if (n != c.failed) written.push_back(kCopies[n]);
+        }
+        expect_same_files(without, with, written);
+        EXPECT_EQ(without_copy_lines(b.out), a.out);
+        if (c.in_the_way < kCopies.size()) {
+            EXPECT_TRUE(fs::is_empty(with / kCopies[c.in_the_way]));
         }
     }
 }

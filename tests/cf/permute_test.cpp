@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +52,36 @@ TEST(Permute, DimensionsOfLengthOneComeAndGo) {
     std::vector<float> one(1);
     permute(std::vector<float>{7}, {{"heading", 1}}, one, {{"time", 1}});
     EXPECT_EQ(one[0], 7);
+}
+
+// A field put together from blocks of x-rows equals the whole field
+// reordered: blocks shorter and longer than the sixteen rows turned at a
+// time, a last block cut short, a single row, a single level.
+TEST(Permute, XRowBlocksMakeTheFieldInLevelOrder) {
+    struct Case {
+        std::size_t ni, nj, nk, block;
+    };
+    const Case cases[] = {{40, 3, 5, 17}, {40, 3, 5, 40}, {7, 9, 4, 1}, {33, 2, 1, 16}, {1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ni << "x" << c.nj << "x" << c.nk << " by " << c.block);
+        std::vector<float> product;
+        for (std::size_t i = 0; i < c.ni; ++i) {
+            for (std::size_t j = 0; j < c.nj; ++j) {
+                for (std::size_t k = 0; k < c.nk; ++k) product.push_back(value(i, j, k));
+            }
+        }
+        std::vector<float> want(product.size()), got(product.size(), -1.0f);
+        permute(product, {{"x", c.ni}, {"y", c.nj}, {"level", c.nk}}, want, {{"level", c.nk}, {"y", c.nj}, {"x", c.ni}});
+        const std::size_t row = c.nj * c.nk;
+        for (std::size_t x0 = 0; x0 < c.ni; x0 += c.block) {
+            const std::size_t m = std::min(c.block, c.ni - x0);
+            const std::span<const float> rows(product.data() + x0 * row, m * row);
+            x_rows_to_levels(rows, x0, m, c.ni, c.nj, c.nk, got);
+        }
+        EXPECT_EQ(got, want);
+    }
+    std::vector<float> out(24);
+    EXPECT_THROW(x_rows_to_levels(std::vector<float>(12), 3, 2, 4, 3, 2, out), std::invalid_argument);
 }
 
 TEST(Permute, MismatchesAreRefused) {

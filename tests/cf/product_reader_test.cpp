@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(ProductReader, VolumeProductIsReadWhole) {
+TEST_F(ProductReader, VolumeProductIsReadWithItsFieldsInTheCopysOrder) {
     const auto path = volume_product(dir, "vol.nc", 5, 4, 3);
     const ProductFile file = read_product(path, "vol.nc");
     const ProductDescription& d = file.description();
@@ -50,9 +52,25 @@ TEST_F(ProductReader, VolumeProductIsReadWhole) {
     EXPECT_EQ(d.includeincomposite, NcReader(path).ints("includeincomposite")[0]);
     ASSERT_EQ(d.arrays.size(), 13u);
     const NcReader product(path);
-    for (const auto& a : d.arrays) {
-        EXPECT_EQ(a.dims, product.var_dims(a.name)) << a.name;
-        EXPECT_EQ(std::vector<float>(a.values.begin(), a.values.end()), product.floats(a.name)) << a.name;
+    // The fields are read as they are asked for, in the copy's order (a
+    // level plane after another), one field held at a time; the others are
+    // held as the product stores them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& a : d.arrays) {
+            SCOPED_TRACE(a.name);
+            if (std::count(kVolumeFields.begin(), kVolumeFields.end(), a.name) == 0) {
+                EXPECT_EQ(a.dims, product.var_dims(a.name));
+                EXPECT_EQ(std::vector<float>(a.values.begin(), a.values.end()), product.floats(a.name));
+                continue;
+            }
+            EXPECT_EQ(a.dims, (std::vector<std::string>{"level", "y", "x"}));
+            ASSERT_EQ(a.size(), 60u);
+            std::vector<float> scratch(20);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::span<const float> level = a.read(20 * k, 20, scratch);
+                EXPECT_EQ(std::vector<float>(level.begin(), level.end()), product_level(product, a.name, k)) << k;
+            }
+        }
     }
     const auto settings = product.attributes(NC_GLOBAL);
     ASSERT_EQ(d.settings.size(), settings.size() - 38);
@@ -113,7 +131,7 @@ TEST_F(ProductReader, FilesThatAreNotProductsAreRefusedSayingWhy) {
 
     const std::vector<std::pair<std::filesystem::path, std::string>> cases{
         {maxdbz, "not a volume or profile product: its dimensions are (time, lats, lons)"},
-        {dir / "text.nc", "open: NetCDF: Unknown file format"},
+        {dir / "text.nc", "not a netCDF file (neither the classic nor the netCDF-4 signature)"},
         {dir / "missing.nc", "open: No such file or directory"},
         {dir / "other.nc", "not a volume or profile product: its dimensions are (a, b)"},
         {edited(volume, "ncks -O -h -x -v WIND_SPEED", "no_ws.nc"), "not a volume product: no variable WIND_SPEED"},

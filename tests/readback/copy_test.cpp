@@ -3,6 +3,7 @@
 // and copies of the display products, read by their standard names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -136,6 +137,43 @@ TEST(CfCopy, OfAProfileProductReadsBackAsTheProduct) {
     EXPECT_TRUE(std::isnan(c.reflectivity[2 * 5 + 1]));
     EXPECT_TRUE(std::isnan(c.altitude_km[5]));
     EXPECT_FLOAT_EQ(c.ws_air[0], 50.0f);
+}
+
+// The display products' copies as cfcast writes them (the wind levels one
+// level axis of U and V) read back as their products: the same grid, column
+// maximum, levels and winds, the gaps where the products have them.
+TEST(CfCopy, OfTheDisplayProductsReadBackAsTheProducts) {
+    TempDir dir;
+    testing::KnownAnalysis a(7, 5, 4);
+    a.header.text[1] = "180910I1";
+    a.set_missing(3, 2, 2);
+    for (int k = 1; k <= 4; ++k) a.set_missing(6, 4, k);
+    ASSERT_EQ(testing::convert(dir, a, "180910abc1230_xy.w", "180910abc1230_xy.nc").status, 0);
+    for (const char* name : {"ZEPRAMaxdb_180910abc1230z.nc", "ZEPRAWindComponents_180910abc1230z.nc"}) {
+        SCOPED_TRACE(name);
+        copy(dir, name);
+        const Opened product(dir / name), cf(dir / cf_copy_path(name));
+        EXPECT_TRUE(cf.info.copy);
+        EXPECT_EQ(cf.info.kind, product.info.kind);
+        EXPECT_EQ(cf.info.valid_time, product.info.valid_time);
+        const PlanReader p(product.nc, product.info), c(cf.nc, cf.info);
+        EXPECT_EQ(c.grid().row_lat, p.grid().row_lat);
+        EXPECT_EQ(c.levels(), p.levels());
+        if (product.info.kind == ProductKind::maxdbz_display) {
+            expect_same(c.column_maximum(), p.column_maximum(), "column maximum");
+            continue;
+        }
+        ASSERT_EQ(c.levels().size(), 3u);
+        std::size_t gaps = 0;
+        for (std::size_t k = 0; k < c.levels().size(); ++k) {
+            const Wind pw = p.wind(k), cw = c.wind(k);
+            expect_same(cw.u, pw.u, "u of level " + std::to_string(k));
+            expect_same(cw.v, pw.v, "v of level " + std::to_string(k));
+            EXPECT_TRUE(cw.knots);
+            gaps += static_cast<std::size_t>(std::count_if(cw.u.begin(), cw.u.end(), [](float u) { return std::isnan(u); }));
+        }
+        EXPECT_GT(gaps, 0u);
+    }
 }
 
 // A copy of a wind display product as the CF rules make it: lats and lons

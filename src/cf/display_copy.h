@@ -1,0 +1,37 @@
+#pragma once
+// The CF copy of a display product (the column-maximum reflectivity, or the
+// wind in knots on levels 2 to 37), read from the product's file a level
+// at a time.  The product is recognised from its structure: the dimensions
+// time, lats and lons, the coordinate variables and either MAXREFLECTIVITY
+// or pairs of wind levels u_NNNNN, v_NNNNN (the height in metres).
+//
+// In the copy the valid time is the first dimension and unlimited, `lats`
+// and `lons` are CF latitude and longitude coordinate variables, the wind
+// levels are one level axis (km) of U and V (eastward_wind and
+// northward_wind, in knots), and what the product marks missing is
+// `_FillValue`: a column maximum of -999 (any value below -900), a wind
+// stored as -0 or below -250 (and a v whose u is missing, which the product
+// keeps in metres per second).  Every other value is the product's.
+#include <filesystem>
+#include <string>
+
+#include "cf/cf_writer.h"
+#include "files/commit_batch.h"
+#include "files/errors.h"
+#include "nc/nc_file.h"
+
+namespace radar {
+
+// Whether `nc` has the display products' dimensions (lats and lons), so
+// that it is read as one.
+bool has_display_dimensions(const NcFile& nc);
+
+// Writes the copy of the display product open as `product` (read through
+// it, and named `product.name()` in messages) to `path`, which messages call
+// `name`.  Throws InputError when the product is not a display product (what
+// does not fit), ProductError when the copy cannot be written; nothing is
+// then left under `path`.
+void write_display_copy(const NcFile& product, const CfOptions& options, const std::filesystem::path& path,
+                        const std::string& name, CopyCommit commit = {});
+
+}  // namespace radar
