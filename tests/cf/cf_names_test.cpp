@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cf/product_reader.h"
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 
 namespace radar::testing {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "cf/cf_layout.h"
 #include "cf/product_reader.h"
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 #include "files/errors.h"
 
 namespace radar::testing {

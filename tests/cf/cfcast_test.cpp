@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 #include "version.h"
 
 namespace radar::testing {

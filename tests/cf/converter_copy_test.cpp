@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cf/cfcast.h"
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 #include "profile/legcast.h"
 #include "stormgen/storm.h"
 #include "version.h"

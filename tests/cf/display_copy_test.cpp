@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cf/cfcast.h"
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 #include "support/display_model.h"
 
 namespace radar::testing {

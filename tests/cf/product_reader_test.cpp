@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cf_fixture.h"
+#include "support/cf_fixture.h"
 #include "files/errors.h"
 
 namespace radar::testing {
