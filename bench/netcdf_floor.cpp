@@ -65,10 +65,12 @@ void volume_file(const std::string& path, std::size_t ni, std::size_t nj, std::s
     check(nc_enddef(ncid), "enddef");
     const std::vector<float> axis(std::max({ni, nj, nk, std::size_t{1}}), 1.0f);
     const std::vector<float> grid(ni * nj * nk, -999.9f);
-    check(nc_put_var_float(ncid, vx, axis.data()), "x");
-    check(nc_put_var_float(ncid, vy, axis.data()), "y");
-    check(nc_put_var_float(ncid, vl, axis.data()), "level");
+    // In file order: no write lands before the end of what is written, so
+    // the library never reads back a block of the file.
     check(nc_put_var_float(ncid, vt, axis.data()), "time");
+    check(nc_put_var_float(ncid, vl, axis.data()), "level");
+    check(nc_put_var_float(ncid, vy, axis.data()), "y");
+    check(nc_put_var_float(ncid, vx, axis.data()), "x");
     const int one = 1;
     check(nc_put_var_int(ncid, vi, &one), "includeincomposite");
     for (int id : ids) check(nc_put_var_float(ncid, id, grid.data()), "field");

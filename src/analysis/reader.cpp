@@ -1,6 +1,7 @@
 #include "analysis/reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,18 @@ std::optional<Frame> check_frame(const unsigned char* block, std::size_t held, s
                                    ", opening " + std::to_string(length) + ")");
     }
     return Frame{at + 4, n};
+}
+
+// Asks the kernel for huge pages for the whole 2 MiB pages of a grid's
+// storage: the rows are filled on every core, and with small pages the
+// threads' page faults queue for the same page-table lock (and the grid is
+// then gathered through fewer TLB entries).  Where the kernel has none to
+// give, small pages serve as before.
+void prefer_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -211,6 +224,7 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
         throw InputError(file.name_, "the grids of " + std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
                                          std::to_string(kmax) + " points do not fit in memory");
     }
+    for (Grid3* g : {&grids.u, &grids.v, &grids.w, &grids.dbz}) prefer_huge_pages(g->data(), g->size() * sizeof(float));
     float* u = grids.u.data();
     float* v = grids.v.data();
     float* w = grids.w.data();
