@@ -19,8 +19,13 @@ namespace radar {
 
 namespace {
 
-// The file is read this much at a time (more when one record is longer).
-constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+// The planes are read this much at a time (more when one record is
+// longer), into two blocks in turn: one is decoded on the other cores while
+// the next is read.
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+// The header is read alone, the frame and the body it takes (a longer body
+// is read as a long record).
+constexpr std::size_t kHeaderRead = 8 + kHeaderBytes;
 
 std::string count_text(std::uint64_t n) { return std::to_string(n); }
 
@@ -115,7 +120,7 @@ AnalysisFile::AnalysisFile(AnalysisFile&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       header_(std::move(other.header_)),
-      block_(std::move(other.block_)),
+      blocks_(std::move(other.blocks_)),
       guard_(std::move(other.guard_)) {
     other.fd_ = -1;
 }
@@ -136,12 +141,13 @@ std::size_t AnalysisFile::read_at(std::uint64_t offset, unsigned char* into, std
     return held;
 }
 
-std::size_t AnalysisFile::read_block(std::uint64_t offset, std::size_t count) {
-    if (block_.size() < count) block_.resize(count);
-    return read_at(offset, block_.data(), count);
+std::size_t AnalysisFile::read_block(int which, std::uint64_t offset, std::size_t count) {
+    std::vector<unsigned char>& block = blocks_[static_cast<std::size_t>(which)];
+    if (block.size() < count) block.resize(count);
+    return read_at(offset, block.data(), count);
 }
 
-Frame AnalysisFile::long_record(std::uint64_t offset, std::size_t needed, const std::string& what) {
+Frame AnalysisFile::long_record(int which, std::uint64_t offset, std::size_t needed, const std::string& what) {
     unsigned char count[4];
     if (read_at(offset, count, 4) != 4) throw InputError(name_, what + ": end of file");
     const std::uint64_t n = load_u32(count);
@@ -153,7 +159,9 @@ Frame AnalysisFile::long_record(std::uint64_t offset, std::size_t needed, const 
         throw InputError(name_, what + ": broken record frame (closing byte count " + std::to_string(load_i32(closing)) +
                                     ", opening " + std::to_string(load_i32(count)) + ")");
     }
-    if (read_block(offset + 4, needed) != needed) throw InputError(name_, what + ": end of file inside the record");
+    if (read_block(which, offset + 4, needed) != needed) {
+        throw InputError(name_, what + ": end of file inside the record");
+    }
     return Frame{0, n};
 }
 
@@ -178,11 +186,11 @@ AnalysisFile readheader(const std::string& name, const std::filesystem::path& di
     file.guard_ = std::make_unique<ReadGuard>(st.st_dev, st.st_ino, name);
 
     const std::string what = record_name(0, 0);
-    const std::size_t held = file.read_block(0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kBlockBytes)));
-    std::optional<Frame> frame = check_frame(file.block_.data(), held, 0, file.size_, kHeaderBytes, name, what);
-    if (!frame) frame = file.long_record(0, kHeaderBytes, what);
+    const std::size_t held = file.read_block(0, 0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kHeaderRead)));
+    std::optional<Frame> frame = check_frame(file.blocks_[0].data(), held, 0, file.size_, kHeaderBytes, name, what);
+    if (!frame) frame = file.long_record(0, 0, kHeaderBytes, what);
     file.header_ = decode_header(
-        std::string_view(reinterpret_cast<const char*>(file.block_.data() + frame->body), kHeaderBytes));
+        std::string_view(reinterpret_cast<const char*>(file.blocks_[0].data() + frame->body), kHeaderBytes));
     file.offset_ = 8 + frame->size;
     return file;
 }
@@ -235,40 +243,51 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
     const bool wind = encoding == kWindEncoding;
     const bool positive_zero_w = variant.positive_zero_w;
 
-    // Records are framed block by block in file order; those a block holds
-    // whole are then decoded on every core, each row into its own place.
-    std::vector<std::size_t> bodies;  // offset in the block of each framed record's body
-    std::size_t record = 0;           // records done, levels outermost
-    while (record < records) {
+    // Records are framed block by block in file order on this thread; those
+    // a block holds whole are then decoded on the other cores, each row into
+    // its own place, while the next block is read and framed.
+    struct Framed {
+        std::vector<std::size_t> bodies;  // offset in the block of each framed record's body
+        std::size_t first = 0;            // the first record's number, levels outermost
+    };
+    const auto frame_block = [&](int which, std::size_t first, Framed& f) {
+        f.bodies.clear();
+        f.first = first;
+        if (first >= records) return;
         const std::uint64_t remaining = file.size_ - file.offset_;
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::uint64_t>(remaining, std::max<std::uint64_t>(kBlockBytes, record_bytes + 64)));
-        const std::size_t held = file.read_block(file.offset_, want);
-        bodies.clear();
+        const std::size_t held = file.read_block(which, file.offset_, want);
+        const unsigned char* block = file.blocks_[static_cast<std::size_t>(which)].data();
         std::size_t at = 0;
-        while (record + bodies.size() < records) {
-            const std::size_t r = record + bodies.size();
+        while (first + f.bodies.size() < records) {
+            const std::size_t r = first + f.bodies.size();
             const int j = static_cast<int>(r % static_cast<std::size_t>(jmax)) + 1;
             const int k = static_cast<int>(r / static_cast<std::size_t>(jmax)) + 1;
-            const auto frame = check_frame(file.block_.data(), held, at, remaining - at, needed_row, file.name_,
-                                           record_name(j, k));
+            const auto frame = check_frame(block, held, at, remaining - at, needed_row, file.name_, record_name(j, k));
             if (!frame) {
-                if (!bodies.empty()) break;  // the next block begins with it
+                if (!f.bodies.empty()) break;  // the next block begins with it
                 // A record longer than a block: its body's first bytes and
                 // its closing count are read alone.
-                const Frame whole = file.long_record(file.offset_, needed_row, record_name(j, k));
-                bodies.push_back(whole.body);
+                const Frame whole = file.long_record(which, file.offset_, needed_row, record_name(j, k));
+                f.bodies.push_back(whole.body);
                 at = static_cast<std::size_t>(8 + whole.size);
                 break;
             }
-            bodies.push_back(frame->body);
+            f.bodies.push_back(frame->body);
             at = frame->body + static_cast<std::size_t>(frame->size) + 4;
         }
-        const unsigned char* block = file.block_.data();
-        parallel_for(bodies.size(), 8, [&](std::size_t first, std::size_t last) {
+        file.offset_ += at;
+    };
+    Framed current, next;
+    int which = 0;
+    frame_block(which, 0, current);
+    while (!current.bodies.empty()) {
+        const unsigned char* block = file.blocks_[static_cast<std::size_t>(which)].data();
+        const RangeBody decode = [&](std::size_t first, std::size_t last) {
             for (std::size_t b = first; b < last; ++b) {
-                const unsigned char* g = block + bodies[b];
-                std::size_t p = (record + b) * columns;
+                const unsigned char* g = block + current.bodies[b];
+                std::size_t p = (current.first + b) * columns;
                 for (std::size_t i = 0; i < columns; ++i, ++p) {
                     DecodedPoint d;
                     if (wind) {
@@ -286,13 +305,16 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
                     dbz[p] = d.dbz;
                 }
             }
-        });
-        record += bodies.size();
-        file.offset_ += at;
+        };
+        BackgroundLoop decoding(current.bodies.size(), 8, decode);
+        frame_block(1 - which, current.first + current.bodies.size(), next);
+        decoding.wait();
+        std::swap(current, next);
+        which = 1 - which;
     }
-    // The planes are read: the block's memory goes back before the products
+    // The planes are read: the blocks' memory goes back before the products
     // are written.
-    std::vector<unsigned char>().swap(file.block_);
+    for (auto& block : file.blocks_) std::vector<unsigned char>().swap(block);
 }
 
 }  // namespace radar
