@@ -278,13 +278,17 @@ void parallel_for(std::size_t n, std::size_t grain, const RangeBody& body) {
     loop.wait();
 }
 
-void pipeline(std::size_t count, std::size_t items, std::size_t grain, const MakeRange& make, const UseStep& use) {
-    if (count == 0) return;
+void pipeline(std::size_t count, std::size_t items, std::size_t grain, const MakeRange& make, const UseStep& use,
+              const std::function<void()>& meanwhile) {
     std::size_t step = 0;
     const RangeBody make_step = [&](std::size_t first, std::size_t last) {
         make(step, static_cast<int>(step % 2), first, last);
     };
-    parallel_for(items, grain, make_step);
+    {
+        BackgroundLoop first(count == 0 ? 0 : items, grain, make_step);
+        if (meanwhile) meanwhile();
+        first.wait();
+    }
     for (std::size_t used = 0; used < count; ++used) {
         // The next step is made (by the workers) while this one is used.
         step = used + 1;

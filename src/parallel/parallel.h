@@ -71,12 +71,16 @@ private:
 // `make(step, buffer, first, last)` over the ranges of [0, items), and then
 // used by `use(step, buffer)` on the calling thread (written to a file,
 // say).  While a step is used, the next one is made on the workers.  Steps
-// are used in order, each once it is made whole.  An exception from `make`
-// is rethrown once the steps before it are used (as on one thread); one
-// from `use` once the step being made is done.
+// are used in order, each once it is made whole.  `meanwhile`, when given,
+// is called on the calling thread while the first step is made (preparing
+// what the steps are used for; with no steps it is just called).  An
+// exception from `make` is rethrown once the steps before it are used (as on
+// one thread); one from `use` or `meanwhile` once the step being made is
+// done.
 using MakeRange = std::function<void(std::size_t step, int buffer, std::size_t first, std::size_t last)>;
 using UseStep = std::function<void(std::size_t step, int buffer)>;
-void pipeline(std::size_t count, std::size_t items, std::size_t grain, const MakeRange& make, const UseStep& use);
+void pipeline(std::size_t count, std::size_t items, std::size_t grain, const MakeRange& make, const UseStep& use,
+              const std::function<void()>& meanwhile = {});
 
 // Limits the threads of the loops started while it lives to `threads`
 // (the caller's included; at least 1): how a benchmark times the same work

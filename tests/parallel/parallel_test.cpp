@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,32 @@ TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
     used.clear();
     pipeline(3, 0, 1, [](std::size_t, int, std::size_t, std::size_t) {}, use);
     EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// What the steps are used for is prepared on the calling thread while the
+// first step is made, before any step is used (also when there is none).
+TEST(Pipeline, PreparesMeanwhileBeforeTheFirstUse) {
+    const auto caller = std::this_thread::get_id();
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+        std::vector<std::string> events;
+        std::atomic<int> made{0};
+        pipeline(
+            count, 10, 1, [&](std::size_t, int, std::size_t first, std::size_t last) { made += static_cast<int>(last - first); },
+            [&](std::size_t step, int) { events.push_back("use " + std::to_string(step)); },
+            [&] {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                events.push_back("prepared");
+            });
+        ASSERT_EQ(events.size(), count + 1);
+        EXPECT_EQ(events.front(), "prepared");
+        EXPECT_EQ(made.load(), static_cast<int>(10 * count));
+    }
+    std::vector<std::size_t> used;
+    EXPECT_THROW(pipeline(
+                     3, 10, 1, [](std::size_t, int, std::size_t, std::size_t) {},
+                     [&](std::size_t step, int) { used.push_back(step); }, [] { throw std::runtime_error("prepare"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(used.empty());
 }
 
 // One thread: every range on the caller's thread.
