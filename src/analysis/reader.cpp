@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,9 @@ namespace {
 // longer), into two blocks in turn: one is decoded on the other cores while
 // the next is read.
 constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+// Records of one length are read by every core a piece of about this size
+// at a time.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 // The header is read alone, the frame and the body it takes (a longer body
 // is read as a long record).
 constexpr std::size_t kHeaderRead = 8 + kHeaderBytes;
@@ -243,6 +247,73 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
     const bool wind = encoding == kWindEncoding;
     const bool positive_zero_w = variant.positive_zero_w;
 
+    // A record's values into its row and level of the grids.
+    const auto decode_row = [&](const unsigned char* g, std::size_t record) {
+        std::size_t p = record * columns;
+        for (std::size_t i = 0; i < columns; ++i, ++p) {
+            DecodedPoint d;
+            if (wind) {
+                d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6), positive_zero_w);
+                g += 10;
+            } else {
+                d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12), positive_zero_w);
+                g += 18;
+            }
+            u[p] = d.u;
+            v[p] = d.v;
+            w[p] = d.w;
+            dbz[p] = d.dbz;
+        }
+    };
+
+    // Plane records all as long as the first, as an analysis package writes
+    // them, lie where their number says: every core then reads and decodes
+    // records of its own, checking each frame.  From the first record that
+    // is not where it should be (another length, a broken frame, the end of
+    // the file, a read error), the records are read one block after the
+    // other below, which tells what is wrong with them in file order.
+    std::size_t done = 0;  // records read, levels outermost
+    unsigned char first_count[4];
+    if (file.read_at(file.offset_, first_count, 4) == 4) {
+        const std::int32_t length = load_i32(first_count);
+        const std::uint64_t stride = 8 + static_cast<std::uint64_t>(length);
+        if (length >= 0 && static_cast<std::uint64_t>(length) >= needed_row && stride <= kPieceBytes &&
+            records <= available / stride) {
+            const std::size_t per_piece = static_cast<std::size_t>(kPieceBytes / stride);
+            std::atomic<std::size_t> astray{static_cast<std::size_t>(records)};  // the first record not in place
+            const auto note_astray = [&astray](std::size_t r) {
+                std::size_t seen = astray.load();
+                while (r < seen && !astray.compare_exchange_weak(seen, r)) {
+                }
+            };
+            const std::uint64_t start = file.offset_;
+            parallel_for(static_cast<std::size_t>(records), per_piece, [&](std::size_t first, std::size_t last) {
+                std::vector<unsigned char> piece(per_piece * static_cast<std::size_t>(stride));
+                for (std::size_t r0 = first; r0 < last && r0 < astray.load(); r0 += per_piece) {
+                    const std::size_t n = std::min(per_piece, last - r0);
+                    const std::size_t bytes = n * static_cast<std::size_t>(stride);
+                    std::size_t held = 0;
+                    try {
+                        held = file.read_at(start + r0 * stride, piece.data(), bytes);
+                    } catch (const InputError&) {
+                        // Told below, in its place among the records.
+                    }
+                    for (std::size_t m = 0; m < n; ++m) {
+                        const unsigned char* rec = piece.data() + m * static_cast<std::size_t>(stride);
+                        if ((m + 1) * static_cast<std::size_t>(stride) > held || load_i32(rec) != length ||
+                            load_i32(rec + 4 + length) != length) {
+                            note_astray(r0 + m);
+                            return;
+                        }
+                        decode_row(rec + 4, r0 + m);
+                    }
+                }
+            });
+            done = astray.load();
+            file.offset_ = start + done * stride;
+        }
+    }
+
     // Records are framed block by block in file order on this thread; those
     // a block holds whole are then decoded on the other cores, each row into
     // its own place, while the next block is read and framed.
@@ -281,30 +352,11 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
     };
     Framed current, next;
     int which = 0;
-    frame_block(which, 0, current);
+    frame_block(which, done, current);
     while (!current.bodies.empty()) {
         const unsigned char* block = file.blocks_[static_cast<std::size_t>(which)].data();
         const RangeBody decode = [&](std::size_t first, std::size_t last) {
-            for (std::size_t b = first; b < last; ++b) {
-                const unsigned char* g = block + current.bodies[b];
-                std::size_t p = (current.first + b) * columns;
-                for (std::size_t i = 0; i < columns; ++i, ++p) {
-                    DecodedPoint d;
-                    if (wind) {
-                        d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6),
-                                               positive_zero_w);
-                        g += 10;
-                    } else {
-                        d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12),
-                                              positive_zero_w);
-                        g += 18;
-                    }
-                    u[p] = d.u;
-                    v[p] = d.v;
-                    w[p] = d.w;
-                    dbz[p] = d.dbz;
-                }
-            }
+            for (std::size_t b = first; b < last; ++b) decode_row(block + current.bodies[b], current.first + b);
         };
         BackgroundLoop decoding(current.bodies.size(), 8, decode);
         frame_block(1 - which, current.first + current.bodies.size(), next);

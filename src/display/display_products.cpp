@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,11 +113,12 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const float* dbz = r.dbz.data();
     // Held as doubles, the variable's type: the 4-byte values convert
     // exactly, and the library writes them without a conversion of its own.
-    std::vector<double> maxima(ni * nj);
+    // Not cleared first: every value is written, by the cores that compute it.
+    const std::unique_ptr<double[]> maxima(new double[ni * nj]);
     const RangeBody column_maxima = [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
             const RowRemap& row = rows[j];
-            double* m = maxima.data() + ni * j;
+            double* m = maxima.get() + ni * j;
             for (std::size_t k = 0; k < nk; ++k) {
                 const float* level = dbz + ni * (j + nj * k);
                 for (std::size_t i = 0; i < ni; ++i) {
@@ -153,7 +155,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
 
     computing.wait();
-    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.get()));
     const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
     if (r.written) r.written(file, name);
@@ -207,13 +209,16 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     // the one before is written (the first while the file is made).
     const float* u = r.u.data();
     const float* v = r.v.data();
-    // Doubles, the variables' type (see the maxima above); two levels in turn.
-    std::array<std::vector<double>, 2> uk{std::vector<double>(ni * nj), std::vector<double>(ni * nj)};
-    std::array<std::vector<double>, 2> vk{std::vector<double>(ni * nj), std::vector<double>(ni * nj)};
+    // Doubles, the variables' type (see the maxima above); two levels in
+    // turn, each value written before it is read.
+    const std::array<std::unique_ptr<double[]>, 2> uk{std::unique_ptr<double[]>(new double[ni * nj]),
+                                                      std::unique_ptr<double[]>(new double[ni * nj])};
+    const std::array<std::unique_ptr<double[]>, 2> vk{std::unique_ptr<double[]>(new double[ni * nj]),
+                                                      std::unique_ptr<double[]>(new double[ni * nj])};
     const MakeRange make_level = [&](std::size_t n, int buffer, std::size_t first, std::size_t last) {
         const auto k = static_cast<std::size_t>(levels[n].level - 1);
-        double* ub = uk[static_cast<std::size_t>(buffer)].data();
-        double* vb = vk[static_cast<std::size_t>(buffer)].data();
+        double* ub = uk[static_cast<std::size_t>(buffer)].get();
+        double* vb = vk[static_cast<std::size_t>(buffer)].get();
         for (std::size_t j = first; j < last; ++j) {
             const RowRemap& row = rows[j];
             const float* ul = u + ni * (j + nj * k);
@@ -285,8 +290,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         levels.size(), nj, 1, make_level,
         [&](std::size_t n, int buffer) {
             NcFile& nc = product->file();
-            nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk[static_cast<std::size_t>(buffer)].data());
-            write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk[static_cast<std::size_t>(buffer)].data());
+            nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk[static_cast<std::size_t>(buffer)].get());
+            write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk[static_cast<std::size_t>(buffer)].get());
             if (n % 4 == 3) product->start_writeback();
         },
         define);
