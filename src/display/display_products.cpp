@@ -105,33 +105,16 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
-    const auto nk = static_cast<std::size_t>(h.kmax());
     // Column maxima of the resampled reflectivity, over every level (missing
     // values take part), truncated toward zero; longitude index fastest.
     // Rows are independent: they are done on the other cores while the file
     // is made and defined here.
-    const float* dbz = r.dbz.data();
     // Held as doubles, the variable's type: the 4-byte values convert
     // exactly, and the library writes them without a conversion of its own.
     // Not cleared first: every value is written, by the cores that compute it.
     const std::unique_ptr<double[]> maxima(new double[ni * nj]);
     const RangeBody column_maxima = [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            const RowRemap& row = rows[j];
-            double* m = maxima.get() + ni * j;
-            for (std::size_t k = 0; k < nk; ++k) {
-                const float* level = dbz + ni * (j + nj * k);
-                for (std::size_t i = 0; i < ni; ++i) {
-                    const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                    m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
-                }
-            }
-            for (std::size_t i = 0; i < ni; ++i) {
-                float whole = std::trunc(static_cast<float>(m[i]));
-                if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
-                m[i] = whole;
-            }
-        }
+        resampled_maxima(r.dbz, rows, first, last, maxima.get());
     };
     BackgroundLoop computing(nj, 1, column_maxima);
 
@@ -207,8 +190,6 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     // ones) stored as negative zero, every other value as itself + 0.0;
     // longitude index fastest.  A level is made on the other cores while
     // the one before is written (the first while the file is made).
-    const float* u = r.u.data();
-    const float* v = r.v.data();
     // Doubles, the variables' type (see the maxima above); two levels in
     // turn, each value written before it is read.
     const std::array<std::unique_ptr<double[]>, 2> uk{std::unique_ptr<double[]>(new double[ni * nj]),
@@ -216,31 +197,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     const std::array<std::unique_ptr<double[]>, 2> vk{std::unique_ptr<double[]>(new double[ni * nj]),
                                                       std::unique_ptr<double[]>(new double[ni * nj])};
     const MakeRange make_level = [&](std::size_t n, int buffer, std::size_t first, std::size_t last) {
-        const auto k = static_cast<std::size_t>(levels[n].level - 1);
-        double* ub = uk[static_cast<std::size_t>(buffer)].get();
-        double* vb = vk[static_cast<std::size_t>(buffer)].get();
-        for (std::size_t j = first; j < last; ++j) {
-            const RowRemap& row = rows[j];
-            const float* ul = u + ni * (j + nj * k);
-            const float* vl = v + ni * (j + nj * k);
-            for (std::size_t i = 0; i < ni; ++i) {
-                const int col = static_cast<int>(i);
-                float a = row.value(col, [ul](int m) { return ul[m]; });
-                float b = row.value(col, [vl](int m) { return vl[m]; });
-                if (a > -900.0f) {
-                    a = a * kKnotsPerMs;
-                    b = b * kKnotsPerMs;
-                }
-                // Times 0.0, not set to 0.0: a missing (negative) value is
-                // stored as a negative zero, a fixed byte of the file.  A
-                // kept value gets + 0.0, so that a present calm wind is +0
-                // and -0 marks a missing wind alone.
-                a = a < -250.0f ? a * 0.0f : a + 0.0f;
-                b = b < -250.0f ? b * 0.0f : b + 0.0f;
-                ub[i + ni * j] = a;
-                vb[i + ni * j] = b;
-            }
-        }
+        resampled_knots(r.u, r.v, rows, static_cast<std::size_t>(levels[n].level - 1), first, last,
+                        uk[static_cast<std::size_t>(buffer)].get(), vk[static_cast<std::size_t>(buffer)].get());
     };
 
     std::optional<NcProduct> product;
@@ -306,6 +264,57 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
 int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 
 float column_maximum(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
+
+void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::size_t first, std::size_t last,
+                      double* maxima) {
+    const auto ni = static_cast<std::size_t>(dbz.imax);
+    const auto nj = static_cast<std::size_t>(dbz.jmax);
+    const auto nk = static_cast<std::size_t>(dbz.kmax);
+    for (std::size_t j = first; j < last; ++j) {
+        const RowRemap& row = rows[j];
+        double* m = maxima + ni * j;
+        for (std::size_t k = 0; k < nk; ++k) {
+            const float* level = dbz.data() + ni * (j + nj * k);
+            for (std::size_t i = 0; i < ni; ++i) {
+                const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
+                m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
+            }
+        }
+        for (std::size_t i = 0; i < ni; ++i) {
+            float whole = std::trunc(static_cast<float>(m[i]));
+            if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
+            m[i] = whole;
+        }
+    }
+}
+
+void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                     std::size_t first, std::size_t last, double* u_knots, double* v_knots) {
+    const auto ni = static_cast<std::size_t>(u.imax);
+    const auto nj = static_cast<std::size_t>(u.jmax);
+    for (std::size_t j = first; j < last; ++j) {
+        const RowRemap& row = rows[j];
+        const float* ul = u.data() + ni * (j + nj * k);
+        const float* vl = v.data() + ni * (j + nj * k);
+        for (std::size_t i = 0; i < ni; ++i) {
+            const int col = static_cast<int>(i);
+            float a = row.value(col, [ul](int m) { return ul[m]; });
+            float b = row.value(col, [vl](int m) { return vl[m]; });
+            if (a > -900.0f) {
+                a = a * kKnotsPerMs;
+                b = b * kKnotsPerMs;
+            }
+            // Times 0.0, not set to 0.0: a missing (negative) value is stored
+            // as a negative zero, a fixed byte of the file.  A kept value gets
+            // + 0.0, so that a present calm wind is +0 and -0 marks a missing
+            // wind alone.
+            a = a < -250.0f ? a * 0.0f : a + 0.0f;
+            b = b < -250.0f ? b * 0.0f : b + 0.0f;
+            u_knots[i + ni * j] = a;
+            v_knots[i + ni * j] = b;
+        }
+    }
+}
 
 void write_display_products(const DisplayInput& r, FailureReport& report, CommitBatch& commits, std::ostream& out) {
     const Header& h = r.header;
