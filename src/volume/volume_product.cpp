@@ -69,8 +69,11 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
 
     const GridCoordinates& c = r.coordinates;
 
-    const auto [time_dim, level_dim, y_dim, x_dim] =
+    // Plain variables, not a structured binding: the lambdas below capture
+    // them (which clang 14 does not allow for bindings).
+    const std::array<int, 4> dim_ids =
         define_dimensions(nc, {{{"time", 1}, {"level", nk}, {"y", nj}, {"x", ni}}}, out);
+    const int time_dim = dim_ids[0], level_dim = dim_ids[1], y_dim = dim_ids[2], x_dim = dim_ids[3];
 
     diag(out, "NCID,IDIMIDS = ", nc.ncid(), time_dim, level_dim, y_dim, x_dim);
 
