@@ -133,7 +133,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     nc.put_att_float(dbz_var, "valid_range", kValidRange);
     nc.put_att_text(dbz_var, "long_name", "Recon DBZ");
     diag(out, "PUTIDBZVARID,ISTAT = ", nc.put_att_text(dbz_var, "coordinates", "time lats lons"));
-    diag(out, "ENDDEF,ISTAT = ", nc.enddef());
+    diag(out, "ENDDEF,ISTAT = ", product.enddef());
 
     write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
 
@@ -206,7 +206,8 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     DisplayGrid g{};
     // The file made and defined, its axes and time written.
     const auto define = [&] {
-        product.emplace(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
+        product.emplace(r.dir / name, NC_NETCDF4, name,
+                        NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
         NcFile& nc = product->file();
         g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 
@@ -239,7 +240,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
             }
             ids.push_back(pair);
         }
-        diag(out, "ENDDEF,ISTAT = ", nc.enddef());
+        diag(out, "ENDDEF,ISTAT = ", product->enddef());
 
         write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);
     };
