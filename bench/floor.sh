@@ -77,14 +77,23 @@ run_size() {
 if [ "${1:-}" = "--sizes" ]; then
   shift
   rounds=${ROUNDS:-5}
-  echo "N x N x 37 WIND analyses, medians of $rounds interleaved runs each"
-  echo "| N | volcast (s) | flushed floor (s) | ratio | floor (s) | ratio | volcast ns/point | peak RSS (MiB) | beyond 4 grids (MiB) |"
-  echo "|---|---|---|---|---|---|---|---|---|"
+  # What a run costs whatever its grid (starting, the libraries, the files'
+  # creation and flushes): volcast over a 10 x 10 x 37 analysis.
+  set -- 10 "$@"
+  echo "N x N x 37 WIND analyses, medians of $rounds interleaved runs each; per point: the wall time over the points, and what it takes beyond a 10 x 10 run's"
+  echo "| N | volcast (s) | flushed floor (s) | ratio | floor (s) | ratio | volcast ns/point | beyond a 10 x 10 run, ns/point | peak RSS (MiB) | beyond 4 grids (MiB) |"
+  echo "|---|---|---|---|---|---|---|---|---|---|"
+  fixed=""
   for n in "$@"; do
     set -- $(run_size "$n" "$rounds")
-    awk -v n="$1" -v v="$2" -v s="$3" -v f="$4" -v rss="$6" -v g="$7" 'BEGIN {
-      printf "| %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.0f | %.1f | %.1f |\n",
-        n, v, s, v / s, f, v / f, v * 1e9 / (n * n * 37), rss / 1024, rss / 1024 - 4 * g }'
+    if [ -z "$fixed" ]; then
+      fixed=$2
+      continue
+    fi
+    awk -v n="$1" -v v="$2" -v s="$3" -v f="$4" -v rss="$6" -v g="$7" -v z="$fixed" 'BEGIN {
+      p = n * n * 37
+      printf "| %d | %.3f | %.3f | %.2f | %.3f | %.2f | %.0f | %.0f | %.1f | %.1f |\n",
+        n, v, s, v / s, f, v / f, v * 1e9 / p, (v - z) * 1e9 / p, rss / 1024, rss / 1024 - 4 * g }'
   done
   exit 0
 fi
