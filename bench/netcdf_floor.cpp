@@ -2,12 +2,13 @@
 // one volcast pass (the volume product and both display products) through
 // netCDF-C in the fastest legitimate way, from buffers already in the
 // file's order, and nothing else: the classic file without pre-fill, with a
-// 4 MiB chunk-size hint and one write per variable; the netCDF-4 files
-// contiguous, without fill or compression; each under a temporary name
-// renamed into place.  What volcast takes beyond this is its own work.
-// With --flushed each file is also flushed to disk before its rename and
-// the directory after it, the plain way to make the files durable as
-// volcast's products are: what that costs on the machine.
+// 4 MiB chunk-size hint, one write per variable in the order the variables
+// lie in the file (no write lands beyond what is written, so the library
+// never reads a block back); the netCDF-4 files contiguous, without fill or
+// compression; each under a temporary name renamed into place.  What volcast
+// takes beyond this is its own work.  With --flushed each file is also
+// flushed to disk before its rename and the directory after it, the plain
+// way to make the files as durable as volcast's products: the fair floor.
 //
 // usage: netcdf_floor [--flushed] IMAX JMAX KMAX DIR
 #include <fcntl.h>
@@ -65,10 +66,12 @@ void volume_file(const std::string& path, std::size_t ni, std::size_t nj, std::s
     check(nc_enddef(ncid), "enddef");
     const std::vector<float> axis(std::max({ni, nj, nk, std::size_t{1}}), 1.0f);
     const std::vector<float> grid(ni * nj * nk, -999.9f);
-    check(nc_put_var_float(ncid, vx, axis.data()), "x");
-    check(nc_put_var_float(ncid, vy, axis.data()), "y");
-    check(nc_put_var_float(ncid, vl, axis.data()), "level");
+    // In file order: no write lands before the end of what is written, so
+    // the library never reads back a block of the file.
     check(nc_put_var_float(ncid, vt, axis.data()), "time");
+    check(nc_put_var_float(ncid, vl, axis.data()), "level");
+    check(nc_put_var_float(ncid, vy, axis.data()), "y");
+    check(nc_put_var_float(ncid, vx, axis.data()), "x");
     const int one = 1;
     check(nc_put_var_int(ncid, vi, &one), "includeincomposite");
     for (int id : ids) check(nc_put_var_float(ncid, id, grid.data()), "field");

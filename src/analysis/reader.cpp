@@ -1,9 +1,11 @@
 #include "analysis/reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,8 +20,16 @@ namespace radar {
 
 namespace {
 
-// The file is read this much at a time (more when one record is longer).
-constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
+// The planes are read this much at a time (more when one record is
+// longer), into two blocks in turn: one is decoded on the other cores while
+// the next is read.
+constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+// Records of one length are read by every core a piece of about this size
+// at a time.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+// The header is read alone, the frame and the body it takes (a longer body
+// is read as a long record).
+constexpr std::size_t kHeaderRead = 8 + kHeaderBytes;
 
 std::string count_text(std::uint64_t n) { return std::to_string(n); }
 
@@ -65,6 +75,18 @@ std::optional<Frame> check_frame(const unsigned char* block, std::size_t held, s
     return Frame{at + 4, n};
 }
 
+// Asks the kernel for huge pages for the whole 2 MiB pages of a grid's
+// storage: the rows are filled on every core, and with small pages the
+// threads' page faults queue for the same page-table lock (and the grid is
+// then gathered through fewer TLB entries).  Where the kernel has none to
+// give, small pages serve as before.
+void prefer_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 DecodedPoint decode_wind_column(std::int16_t direction, std::int16_t speed, std::int16_t vertical,
@@ -102,7 +124,7 @@ AnalysisFile::AnalysisFile(AnalysisFile&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       header_(std::move(other.header_)),
-      block_(std::move(other.block_)),
+      blocks_(std::move(other.blocks_)),
       guard_(std::move(other.guard_)) {
     other.fd_ = -1;
 }
@@ -123,12 +145,13 @@ std::size_t AnalysisFile::read_at(std::uint64_t offset, unsigned char* into, std
     return held;
 }
 
-std::size_t AnalysisFile::read_block(std::uint64_t offset, std::size_t count) {
-    if (block_.size() < count) block_.resize(count);
-    return read_at(offset, block_.data(), count);
+std::size_t AnalysisFile::read_block(int which, std::uint64_t offset, std::size_t count) {
+    std::vector<unsigned char>& block = blocks_[static_cast<std::size_t>(which)];
+    if (block.size() < count) block.resize(count);
+    return read_at(offset, block.data(), count);
 }
 
-Frame AnalysisFile::long_record(std::uint64_t offset, std::size_t needed, const std::string& what) {
+Frame AnalysisFile::long_record(int which, std::uint64_t offset, std::size_t needed, const std::string& what) {
     unsigned char count[4];
     if (read_at(offset, count, 4) != 4) throw InputError(name_, what + ": end of file");
     const std::uint64_t n = load_u32(count);
@@ -140,7 +163,9 @@ Frame AnalysisFile::long_record(std::uint64_t offset, std::size_t needed, const 
         throw InputError(name_, what + ": broken record frame (closing byte count " + std::to_string(load_i32(closing)) +
                                     ", opening " + std::to_string(load_i32(count)) + ")");
     }
-    if (read_block(offset + 4, needed) != needed) throw InputError(name_, what + ": end of file inside the record");
+    if (read_block(which, offset + 4, needed) != needed) {
+        throw InputError(name_, what + ": end of file inside the record");
+    }
     return Frame{0, n};
 }
 
@@ -165,11 +190,11 @@ AnalysisFile readheader(const std::string& name, const std::filesystem::path& di
     file.guard_ = std::make_unique<ReadGuard>(st.st_dev, st.st_ino, name);
 
     const std::string what = record_name(0, 0);
-    const std::size_t held = file.read_block(0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kBlockBytes)));
-    std::optional<Frame> frame = check_frame(file.block_.data(), held, 0, file.size_, kHeaderBytes, name, what);
-    if (!frame) frame = file.long_record(0, kHeaderBytes, what);
+    const std::size_t held = file.read_block(0, 0, static_cast<std::size_t>(std::min<std::uint64_t>(file.size_, kHeaderRead)));
+    std::optional<Frame> frame = check_frame(file.blocks_[0].data(), held, 0, file.size_, kHeaderBytes, name, what);
+    if (!frame) frame = file.long_record(0, 0, kHeaderBytes, what);
     file.header_ = decode_header(
-        std::string_view(reinterpret_cast<const char*>(file.block_.data() + frame->body), kHeaderBytes));
+        std::string_view(reinterpret_cast<const char*>(file.blocks_[0].data() + frame->body), kHeaderBytes));
     file.offset_ = 8 + frame->size;
     return file;
 }
@@ -211,6 +236,7 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
         throw InputError(file.name_, "the grids of " + std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
                                          std::to_string(kmax) + " points do not fit in memory");
     }
+    for (Grid3* g : {&grids.u, &grids.v, &grids.w, &grids.dbz}) prefer_huge_pages(g->data(), g->size() * sizeof(float));
     float* u = grids.u.data();
     float* v = grids.v.data();
     float* w = grids.w.data();
@@ -221,64 +247,126 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
     const bool wind = encoding == kWindEncoding;
     const bool positive_zero_w = variant.positive_zero_w;
 
-    // Records are framed block by block in file order; those a block holds
-    // whole are then decoded on every core, each row into its own place.
-    std::vector<std::size_t> bodies;  // offset in the block of each framed record's body
-    std::size_t record = 0;           // records done, levels outermost
-    while (record < records) {
+    // A record's values into its row and level of the grids.
+    const auto decode_row = [&](const unsigned char* g, std::size_t record) {
+        std::size_t p = record * columns;
+        for (std::size_t i = 0; i < columns; ++i, ++p) {
+            DecodedPoint d;
+            if (wind) {
+                d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6), positive_zero_w);
+                g += 10;
+            } else {
+                d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12), positive_zero_w);
+                g += 18;
+            }
+            u[p] = d.u;
+            v[p] = d.v;
+            w[p] = d.w;
+            dbz[p] = d.dbz;
+        }
+    };
+
+    // Plane records all as long as the first, as an analysis package writes
+    // them, lie where their number says: every core then reads and decodes
+    // records of its own, checking each frame.  From the first record that
+    // is not where it should be (another length, a broken frame, the end of
+    // the file, a read error), the records are read one block after the
+    // other below, which tells what is wrong with them in file order.
+    std::size_t done = 0;  // records read, levels outermost
+    unsigned char first_count[4];
+    if (file.read_at(file.offset_, first_count, 4) == 4) {
+        const std::int32_t length = load_i32(first_count);
+        const std::uint64_t stride = 8 + static_cast<std::uint64_t>(length);
+        if (length >= 0 && static_cast<std::uint64_t>(length) >= needed_row && stride <= kPieceBytes &&
+            records <= available / stride) {
+            const std::size_t per_piece = static_cast<std::size_t>(kPieceBytes / stride);
+            std::atomic<std::size_t> astray{static_cast<std::size_t>(records)};  // the first record not in place
+            const auto note_astray = [&astray](std::size_t r) {
+                std::size_t seen = astray.load();
+                while (r < seen && !astray.compare_exchange_weak(seen, r)) {
+                }
+            };
+            const std::uint64_t start = file.offset_;
+            parallel_for(static_cast<std::size_t>(records), per_piece, [&](std::size_t first, std::size_t last) {
+                std::vector<unsigned char> piece(per_piece * static_cast<std::size_t>(stride));
+                for (std::size_t r0 = first; r0 < last && r0 < astray.load(); r0 += per_piece) {
+                    const std::size_t n = std::min(per_piece, last - r0);
+                    const std::size_t bytes = n * static_cast<std::size_t>(stride);
+                    std::size_t held = 0;
+                    try {
+                        held = file.read_at(start + r0 * stride, piece.data(), bytes);
+                    } catch (const InputError&) {
+                        // Told below, in its place among the records.
+                    }
+                    for (std::size_t m = 0; m < n; ++m) {
+                        const unsigned char* rec = piece.data() + m * static_cast<std::size_t>(stride);
+                        if ((m + 1) * static_cast<std::size_t>(stride) > held || load_i32(rec) != length ||
+                            load_i32(rec + 4 + length) != length) {
+                            note_astray(r0 + m);
+                            return;
+                        }
+                        decode_row(rec + 4, r0 + m);
+                    }
+                }
+            });
+            done = astray.load();
+            file.offset_ = start + done * stride;
+        }
+    }
+
+    // Records are framed block by block in file order on this thread; those
+    // a block holds whole are then decoded on the other cores, each row into
+    // its own place, while the next block is read and framed.
+    struct Framed {
+        std::vector<std::size_t> bodies;  // offset in the block of each framed record's body
+        std::size_t first = 0;            // the first record's number, levels outermost
+    };
+    const auto frame_block = [&](int which, std::size_t first, Framed& f) {
+        f.bodies.clear();
+        f.first = first;
+        if (first >= records) return;
         const std::uint64_t remaining = file.size_ - file.offset_;
         const std::size_t want = static_cast<std::size_t>(
             std::min<std::uint64_t>(remaining, std::max<std::uint64_t>(kBlockBytes, record_bytes + 64)));
-        const std::size_t held = file.read_block(file.offset_, want);
-        bodies.clear();
+        const std::size_t held = file.read_block(which, file.offset_, want);
+        const unsigned char* block = file.blocks_[static_cast<std::size_t>(which)].data();
         std::size_t at = 0;
-        while (record + bodies.size() < records) {
-            const std::size_t r = record + bodies.size();
+        while (first + f.bodies.size() < records) {
+            const std::size_t r = first + f.bodies.size();
             const int j = static_cast<int>(r % static_cast<std::size_t>(jmax)) + 1;
             const int k = static_cast<int>(r / static_cast<std::size_t>(jmax)) + 1;
-            const auto frame = check_frame(file.block_.data(), held, at, remaining - at, needed_row, file.name_,
-                                           record_name(j, k));
+            const auto frame = check_frame(block, held, at, remaining - at, needed_row, file.name_, record_name(j, k));
             if (!frame) {
-                if (!bodies.empty()) break;  // the next block begins with it
+                if (!f.bodies.empty()) break;  // the next block begins with it
                 // A record longer than a block: its body's first bytes and
                 // its closing count are read alone.
-                const Frame whole = file.long_record(file.offset_, needed_row, record_name(j, k));
-                bodies.push_back(whole.body);
+                const Frame whole = file.long_record(which, file.offset_, needed_row, record_name(j, k));
+                f.bodies.push_back(whole.body);
                 at = static_cast<std::size_t>(8 + whole.size);
                 break;
             }
-            bodies.push_back(frame->body);
+            f.bodies.push_back(frame->body);
             at = frame->body + static_cast<std::size_t>(frame->size) + 4;
         }
-        const unsigned char* block = file.block_.data();
-        parallel_for(bodies.size(), 8, [&](std::size_t first, std::size_t last) {
-            for (std::size_t b = first; b < last; ++b) {
-                const unsigned char* g = block + bodies[b];
-                std::size_t p = (record + b) * columns;
-                for (std::size_t i = 0; i < columns; ++i, ++p) {
-                    DecodedPoint d;
-                    if (wind) {
-                        d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6),
-                                               positive_zero_w);
-                        g += 10;
-                    } else {
-                        d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12),
-                                              positive_zero_w);
-                        g += 18;
-                    }
-                    u[p] = d.u;
-                    v[p] = d.v;
-                    w[p] = d.w;
-                    dbz[p] = d.dbz;
-                }
-            }
-        });
-        record += bodies.size();
         file.offset_ += at;
+    };
+    Framed current, next;
+    int which = 0;
+    frame_block(which, done, current);
+    while (!current.bodies.empty()) {
+        const unsigned char* block = file.blocks_[static_cast<std::size_t>(which)].data();
+        const RangeBody decode = [&](std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) decode_row(block + current.bodies[b], current.first + b);
+        };
+        BackgroundLoop decoding(current.bodies.size(), 8, decode);
+        frame_block(1 - which, current.first + current.bodies.size(), next);
+        decoding.wait();
+        std::swap(current, next);
+        which = 1 - which;
     }
-    // The planes are read: the block's memory goes back before the products
+    // The planes are read: the blocks' memory goes back before the products
     // are written.
-    std::vector<unsigned char>().swap(file.block_);
+    for (auto& block : file.blocks_) std::vector<unsigned char>().swap(block);
 }
 
 }  // namespace radar

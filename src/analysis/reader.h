@@ -11,6 +11,7 @@
 // block are checked before its records are decoded, on every core.
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,13 +68,14 @@ private:
                       const ReaderVariant& variant, std::ostream& out);
     AnalysisFile() = default;
 
-    // Reads up to `count` bytes at `offset` (into `block_`); returns how many.
+    // Reads up to `count` bytes at `offset` (into block `which` of the two);
+    // returns how many.
     std::size_t read_at(std::uint64_t offset, unsigned char* into, std::size_t count);
-    std::size_t read_block(std::uint64_t offset, std::size_t count);
+    std::size_t read_block(int which, std::uint64_t offset, std::size_t count);
     // A record too long for a block, whose count has been checked: checks
     // its closing count and reads the first `needed` bytes of its body to
-    // the start of `block_`.
-    Frame long_record(std::uint64_t offset, std::size_t needed, const std::string& what);
+    // the start of block `which`.
+    Frame long_record(int which, std::uint64_t offset, std::size_t needed, const std::string& what);
 
     int fd_ = -1;
     std::string name_;
@@ -82,7 +84,7 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     Header header_;
-    std::vector<unsigned char> block_;  // the bytes being framed and decoded
+    std::array<std::vector<unsigned char>, 2> blocks_;  // the bytes being framed and decoded, two in turn
     std::unique_ptr<ReadGuard> guard_;  // no product replaces the file while it is read
 };
 

@@ -293,7 +293,7 @@ public:
         }
         put_copy_identity(nc, title(), o_, p_.carried);
         put_carried_attributes(nc, p_.carried);
-        nc.enddef();
+        product.enddef();  // the room reserved again after the definitions
 
         nc.put_vara_double(time_var, {0}, {1}, &p_.time);
         if (levels) {

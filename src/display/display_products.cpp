@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "display/remap.h"
@@ -103,7 +105,19 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     const Header& h = r.header;
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
-    const auto nk = static_cast<std::size_t>(h.kmax());
+    // Column maxima of the resampled reflectivity, over every level (missing
+    // values take part), truncated toward zero; longitude index fastest.
+    // Rows are independent: they are done on the other cores while the file
+    // is made and defined here.
+    // Held as doubles, the variable's type: the 4-byte values convert
+    // exactly, and the library writes them without a conversion of its own.
+    // Not cleared first: every value is written, by the cores that compute it.
+    const std::unique_ptr<double[]> maxima(new double[ni * nj]);
+    const RangeBody column_maxima = [&](std::size_t first, std::size_t last) {
+        resampled_maxima(r.dbz, rows, first, last, maxima.get());
+    };
+    BackgroundLoop computing(nj, 1, column_maxima);
+
     const std::string name = maxdbz_file_name(r.output_field);
     NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 1)});
     NcFile& nc = product.file();
@@ -119,36 +133,12 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     nc.put_att_float(dbz_var, "valid_range", kValidRange);
     nc.put_att_text(dbz_var, "long_name", "Recon DBZ");
     diag(out, "PUTIDBZVARID,ISTAT = ", nc.put_att_text(dbz_var, "coordinates", "time lats lons"));
-    diag(out, "ENDDEF,ISTAT = ", nc.enddef());
+    diag(out, "ENDDEF,ISTAT = ", product.enddef());
 
     write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
 
-    // Column maxima of the resampled reflectivity, over every level (missing
-    // values take part), truncated toward zero; longitude index fastest.
-    // Rows are independent: they are done on every core.
-    const float* dbz = r.dbz.data();
-    // Held as doubles, the variable's type: the 4-byte values convert
-    // exactly, and the library writes them without a conversion of its own.
-    std::vector<double> maxima(ni * nj);
-    parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            const RowRemap& row = rows[j];
-            double* m = maxima.data() + ni * j;
-            for (std::size_t k = 0; k < nk; ++k) {
-                const float* level = dbz + ni * (j + nj * k);
-                for (std::size_t i = 0; i < ni; ++i) {
-                    const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                    m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
-                }
-            }
-            for (std::size_t i = 0; i < ni; ++i) {
-                float whole = std::trunc(static_cast<float>(m[i]));
-                if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
-                m[i] = whole;
-            }
-        }
-    });
-    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.data()));
+    computing.wait();
+    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.get()));
     const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
     if (r.written) r.written(file, name);
@@ -195,87 +185,78 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     const auto nj = static_cast<std::size_t>(h.jmax());
     const std::string name = wind_file_name(r.output_field);
     const std::vector<WindLevel> levels = wind_levels(r.coordinates, name);
-    NcProduct product(r.dir / name, NC_NETCDF4, name, NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
-    NcFile& nc = product.file();
-    DisplayGrid g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
-
-    // Lines 1 to 3 all show the status of the last attribute of time, lines
-    // 6 and 7 both that of the last attribute of lats.
-    const int time_status = put_time(nc, g, vt);
-    diag(out, "1 ISTAT = ", time_status);
-    diag(out, "2 ISTAT = ", time_status);
-    diag(out, "3 ISTAT = ", time_status);
-    const AxisStatus axes = define_axes(nc, g);
-    diag(out, "4 ISTAT = ", axes.lats_defined);
-    diag(out, "5 ISTAT = ", axes.lats_units);
-    diag(out, "6 ISTAT = ", axes.lats_last);
-    diag(out, "7 ISTAT = ", axes.lats_last);
-    diag(out, "8 ISTAT = ", axes.lons_defined);
-    diag(out, "9 ISTAT = ", axes.lons_units);
-    diag(out, "10 ISTAT = ", axes.lons_last);
-    diag(out, "11 ISTAT = ", put_globals(nc, vt));
-
-    std::vector<std::array<int, 2>> ids;
-    for (const WindLevel& level : levels) {
-        std::array<int, 2> pair{};
-        const std::string* names[2] = {&level.u_name, &level.v_name};
-        const std::string* long_names[2] = {&level.u_long, &level.v_long};
-        for (std::size_t c = 0; c < 2; ++c) {
-            nc.def_var(*names[c], NC_DOUBLE, {g.lats_dim, g.lons_dim}, pair[c]);
-            nc.put_att_float(pair[c], "valid_range", kValidRange);
-            nc.put_att_text(pair[c], "UNITS", "knots");
-            nc.put_att_text(pair[c], "long_name", *long_names[c]);
-            nc.put_att_text(pair[c], "coordinates", "time lats lons");
-        }
-        ids.push_back(pair);
-    }
-    diag(out, "ENDDEF,ISTAT = ", nc.enddef());
-
-    write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);
-
     // Each level: the resampled wind in knots where u is present (a v whose
     // u is missing keeps its value in m/s), values below -250 (the missing
     // ones) stored as negative zero, every other value as itself + 0.0;
-    // longitude index fastest.
-    const float* u = r.u.data();
-    const float* v = r.v.data();
-    // Doubles, the variables' type (see the maxima above).
-    std::vector<double> uk(ni * nj);
-    std::vector<double> vk(ni * nj);
-    int write_status = 0;
-    for (std::size_t n = 0; n < levels.size(); ++n) {
-        const auto k = static_cast<std::size_t>(levels[n].level - 1);
-        parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
-            for (std::size_t j = first; j < last; ++j) {
-                const RowRemap& row = rows[j];
-                const float* ul = u + ni * (j + nj * k);
-                const float* vl = v + ni * (j + nj * k);
-                for (std::size_t i = 0; i < ni; ++i) {
-                    const int col = static_cast<int>(i);
-                    float a = row.value(col, [ul](int m) { return ul[m]; });
-                    float b = row.value(col, [vl](int m) { return vl[m]; });
-                    if (a > -900.0f) {
-                        a = a * kKnotsPerMs;
-                        b = b * kKnotsPerMs;
-                    }
-                    // Times 0.0, not set to 0.0: a missing (negative) value is
-                    // stored as a negative zero, a fixed byte of the file.  A
-                    // kept value gets + 0.0, so that a present calm wind is +0
-                    // and -0 marks a missing wind alone.
-                    a = a < -250.0f ? a * 0.0f : a + 0.0f;
-                    b = b < -250.0f ? b * 0.0f : b + 0.0f;
-                    uk[i + ni * j] = a;
-                    vk[i + ni * j] = b;
-                }
+    // longitude index fastest.  A level is made on the other cores while
+    // the one before is written (the first while the file is made).
+    // Doubles, the variables' type (see the maxima above); two levels in
+    // turn, each value written before it is read.
+    const std::array<std::unique_ptr<double[]>, 2> uk{std::unique_ptr<double[]>(new double[ni * nj]),
+                                                      std::unique_ptr<double[]>(new double[ni * nj])};
+    const std::array<std::unique_ptr<double[]>, 2> vk{std::unique_ptr<double[]>(new double[ni * nj]),
+                                                      std::unique_ptr<double[]>(new double[ni * nj])};
+    const MakeRange make_level = [&](std::size_t n, int buffer, std::size_t first, std::size_t last) {
+        resampled_knots(r.u, r.v, rows, static_cast<std::size_t>(levels[n].level - 1), first, last,
+                        uk[static_cast<std::size_t>(buffer)].get(), vk[static_cast<std::size_t>(buffer)].get());
+    };
+
+    std::optional<NcProduct> product;
+    std::vector<std::array<int, 2>> ids;
+    DisplayGrid g{};
+    // The file made and defined, its axes and time written.
+    const auto define = [&] {
+        product.emplace(r.dir / name, NC_NETCDF4, name,
+                        NcProduct::Room{display_file_bytes(ni, nj, 2 * levels.size())});
+        NcFile& nc = product->file();
+        g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
+
+        // Lines 1 to 3 all show the status of the last attribute of time,
+        // lines 6 and 7 both that of the last attribute of lats.
+        const int time_status = put_time(nc, g, vt);
+        diag(out, "1 ISTAT = ", time_status);
+        diag(out, "2 ISTAT = ", time_status);
+        diag(out, "3 ISTAT = ", time_status);
+        const AxisStatus axes = define_axes(nc, g);
+        diag(out, "4 ISTAT = ", axes.lats_defined);
+        diag(out, "5 ISTAT = ", axes.lats_units);
+        diag(out, "6 ISTAT = ", axes.lats_last);
+        diag(out, "7 ISTAT = ", axes.lats_last);
+        diag(out, "8 ISTAT = ", axes.lons_defined);
+        diag(out, "9 ISTAT = ", axes.lons_units);
+        diag(out, "10 ISTAT = ", axes.lons_last);
+        diag(out, "11 ISTAT = ", put_globals(nc, vt));
+
+        for (const WindLevel& level : levels) {
+            std::array<int, 2> pair{};
+            const std::string* names[2] = {&level.u_name, &level.v_name};
+            const std::string* long_names[2] = {&level.u_long, &level.v_long};
+            for (std::size_t c = 0; c < 2; ++c) {
+                nc.def_var(*names[c], NC_DOUBLE, {g.lats_dim, g.lons_dim}, pair[c]);
+                nc.put_att_float(pair[c], "valid_range", kValidRange);
+                nc.put_att_text(pair[c], "UNITS", "knots");
+                nc.put_att_text(pair[c], "long_name", *long_names[c]);
+                nc.put_att_text(pair[c], "coordinates", "time lats lons");
             }
-        });
-        nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk.data());
-        write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk.data());
-        if (n % 4 == 3) product.start_writeback();
-    }
+            ids.push_back(pair);
+        }
+        diag(out, "ENDDEF,ISTAT = ", product->enddef());
+
+        write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);
+    };
+    int write_status = 0;
+    pipeline(
+        levels.size(), nj, 1, make_level,
+        [&](std::size_t n, int buffer) {
+            NcFile& nc = product->file();
+            nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk[static_cast<std::size_t>(buffer)].get());
+            write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk[static_cast<std::size_t>(buffer)].get());
+            if (n % 4 == 3) product->start_writeback();
+        },
+        define);
     diag(out, "PUTDBZ,ISTAT = ", write_status);
-    const std::filesystem::path file = product.temp_path();
-    product.close_and_batch(commits, report);
+    const std::filesystem::path file = product->temp_path();
+    product->close_and_batch(commits, report);
     if (r.written) r.written(file, name);
 }
 
@@ -285,15 +266,69 @@ int last_wind_level(int kmax) { return kmax < 37 ? kmax : 37; }
 
 float column_maximum(float so_far, float value) { return std::isnan(so_far) || value > so_far ? value : so_far; }
 
+void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::size_t first, std::size_t last,
+                      double* maxima) {
+    const auto ni = static_cast<std::size_t>(dbz.imax);
+    const auto nj = static_cast<std::size_t>(dbz.jmax);
+    const auto nk = static_cast<std::size_t>(dbz.kmax);
+    for (std::size_t j = first; j < last; ++j) {
+        const RowRemap& row = rows[j];
+        double* m = maxima + ni * j;
+        for (std::size_t k = 0; k < nk; ++k) {
+            const float* level = dbz.data() + ni * (j + nj * k);
+            for (std::size_t i = 0; i < ni; ++i) {
+                const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
+                m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
+            }
+        }
+        for (std::size_t i = 0; i < ni; ++i) {
+            float whole = std::trunc(static_cast<float>(m[i]));
+            if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
+            m[i] = whole;
+        }
+    }
+}
+
+void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                     std::size_t first, std::size_t last, double* u_knots, double* v_knots) {
+    const auto ni = static_cast<std::size_t>(u.imax);
+    const auto nj = static_cast<std::size_t>(u.jmax);
+    for (std::size_t j = first; j < last; ++j) {
+        const RowRemap& row = rows[j];
+        const float* ul = u.data() + ni * (j + nj * k);
+        const float* vl = v.data() + ni * (j + nj * k);
+        for (std::size_t i = 0; i < ni; ++i) {
+            const int col = static_cast<int>(i);
+            float a = row.value(col, [ul](int m) { return ul[m]; });
+            float b = row.value(col, [vl](int m) { return vl[m]; });
+            if (a > -900.0f) {
+                a = a * kKnotsPerMs;
+                b = b * kKnotsPerMs;
+            }
+            // Times 0.0, not set to 0.0: a missing (negative) value is stored
+            // as a negative zero, a fixed byte of the file.  A kept value gets
+            // + 0.0, so that a present calm wind is +0 and -0 marks a missing
+            // wind alone.
+            a = a < -250.0f ? a * 0.0f : a + 0.0f;
+            b = b < -250.0f ? b * 0.0f : b + 0.0f;
+            u_knots[i + ni * j] = a;
+            v_knots[i + ni * j] = b;
+        }
+    }
+}
+
 void write_display_products(const DisplayInput& r, FailureReport& report, CommitBatch& commits, std::ostream& out) {
     const Header& h = r.header;
     const ValidTime vt = valid_time(r.output_field, r.flight_date, r.date_from_settings);
     const std::vector<float> lons = display_longitudes(h, r.coordinates);
-    // The bracketing pairs of every column, found once per row for all levels.
+    // The bracketing pairs of every column, found once per row for all
+    // levels, on every core.
     std::vector<RowRemap> rows(static_cast<std::size_t>(h.jmax()));
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-        rows[j].prepare(lons, r.coordinates.lat[j], h.dx(), h.x0(), h.origin_longitude());
-    }
+    parallel_for(rows.size(), 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            rows[j].prepare(lons, r.coordinates.lat[j], h.dx(), h.x0(), h.origin_longitude());
+        }
+    });
     try {
         write_maxdbz_file(r, lons, rows, vt, report, commits, out);
     } catch (const ProductError& e) {

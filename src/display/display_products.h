@@ -8,8 +8,10 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "analysis/header.h"
+#include "display/remap.h"
 #include "files/commit_batch.h"
 #include "files/errors.h"
 #include "grid/coordinates.h"
@@ -42,6 +44,16 @@ int last_wind_level(int kmax);
 // next level's value.  A NaN takes no part while the column holds a number,
 // wherever it stands; a column of NaN gives NaN.
 float column_maximum(float so_far, float value);
+
+// The pieces of the display values, rows first..last-1 of the display grid
+// at a time (longitude index fastest), as the files are filled on every core:
+// the truncated column maxima of the resampled reflectivity, and level k
+// (0-based) of the resampled wind in knots (values below -250, the missing
+// ones, as negative zero).  `rows` holds each row's resampling rules.
+void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::size_t first, std::size_t last,
+                      double* maxima);
+void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                     std::size_t first, std::size_t last, double* u_knots, double* v_knots);
 
 // Writes both files, each atomically, with their diagnostic lines; each
 // goes complete to `commits`, which reports its outcome.  Each is a product

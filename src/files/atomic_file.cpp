@@ -344,6 +344,10 @@ void AtomicFile::reserve(std::uintmax_t bytes) {
 
 void AtomicFile::trim(std::uintmax_t size) {
     if (!open_ || fd_ < 0) return;
+    // Only what lies beyond `size` goes (the writer may have cut it already:
+    // a truncation to the same size still waits on the filesystem's journal).
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= size) return;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
         const int error = errno;
         abandon();

@@ -53,7 +53,8 @@ public:
     // room; a filesystem that cannot reserve is written as it comes.  The
     // file then has that size until trim().
     void reserve(std::uintmax_t bytes);
-    // Cuts the file to `size` bytes (its writer's own end, after a reserve).
+    // Cuts the file to `size` bytes (its writer's own end, after a reserve);
+    // a file no longer than that is left as it is.
     void trim(std::uintmax_t size);
     // Starts writing what the file holds so far to disk, without waiting,
     // so that the flush of the commit has less left to do.

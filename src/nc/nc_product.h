@@ -60,7 +60,16 @@ public:
     // end when it is complete.
     void reserve(std::uintmax_t bytes) {
         output_.reserve(bytes);
-        reserved_ = true;
+        reserved_ = bytes;
+    }
+
+    // Leaves define mode; returns the status.  The library writes the
+    // definitions and cuts the file back to what it holds then, which gives
+    // a reservation back: it is made again for the values to come.
+    int enddef() {
+        const int status = file_.enddef();
+        if (reserved_ != 0) output_.reserve(reserved_);
+        return status;
     }
 
     // Starts writing to disk what the library has written so far.
@@ -85,7 +94,7 @@ private:
     // Closes the handle and cuts a reserved netCDF-4 file back to its end.
     int close() {
         const int status = file_.close();
-        if (reserved_ && netcdf4_) {
+        if (reserved_ != 0 && netcdf4_) {
             const auto end = hdf5_end_of_file(output_.temp_path());
             if (!end) throw ProductError(file_.name(), "cannot find the end of the netCDF-4 file it wrote");
             output_.trim(*end);
@@ -96,7 +105,7 @@ private:
     AtomicFile output_;  // declared first: removed after the handle is closed
     NcFile file_;
     bool netcdf4_;
-    bool reserved_ = false;
+    std::uintmax_t reserved_ = 0;  // bytes reserved, 0 for none
 };
 
 }  // namespace radar

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "grid/reorder.h"
 #include "parallel/parallel.h"
 #include "volume/allwind.h"
+#include "volume/file_order.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
 #include "volume/settings.h"
@@ -27,46 +27,28 @@ constexpr Preamble kVolumePreamble{"NF90_FORMAT_NETCDF4 = ", NC_FORMAT_NETCDF4, 
 constexpr const char* kFieldNames[] = {"U", "V", "W", "REFLECTIVITY", "WIND_SPEED", "RADIAL_WIND", "TANGENTIAL_WIND"};
 enum FieldIndex { kU, kV, kW, kDbz, kWs, kRw, kTw, kFieldCount };
 
-// The classic file is written in blocks of this size (the library's chunk
-// hint; it holds two such buffers), and each write puts about half of one.
+// The classic file is written through the library's buffer of this size
+// (its chunk hint).
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-constexpr std::size_t kWriteBytes = kBlockBytes / 2;
+// A write puts a slab of whole x-columns of about this size (at least one
+// tile of columns).
+constexpr std::size_t kSlabBytes = std::size_t{3} << 19;
+// What is written, in the file's order: no write lands beyond the end of
+// what is written so far, so that the library never reads back a block of
+// the file (nor the kernel zero-fills a hole).
+enum class Source { grid, speed, radial, tangential, latitude, longitude };
+struct FieldWrite {
+    int varid;
+    Source source;
+    const float* grid;  // Source::grid
+    bool levels;        // over (x, y, level, time); (x, y, time) otherwise
+};
 
-// Writes a field over (x, y, level, time), or over (x, y, time) when `nk` is
-// 0, in slabs of whole x-columns, each gathered into the file's order (level
-// fastest) on every core; `value(p, i, j)` gives the value at x-fastest
-// position p.
-template <typename Value>
-void write_field(NcFile& nc, int varid, std::size_t ni, std::size_t nj, std::size_t levels,
-                 std::array<std::vector<float>, 2>& slabs, const Value& value) {
-    const std::size_t nk = levels == 0 ? 1 : levels;
-    const std::size_t column = nj * nk;
-    const std::size_t columns = std::clamp<std::size_t>(kWriteBytes / (column * sizeof(float)), 1, ni);
-    for (auto& slab : slabs) slab.resize(std::max(slab.size(), columns * column));
-    // A slab is gathered on every core while the one before it is written.
-    pipeline(
-        (ni + columns - 1) / columns,
-        [&](std::size_t step, int buffer) {
-            const std::size_t i0 = step * columns;
-            const std::size_t i1 = std::min(ni, i0 + columns);
-            float* out = slabs[static_cast<std::size_t>(buffer)].data();
-            // Shared by rows: a thread's tiles then span the slab's columns
-            // (a cache line of them), not one or two.
-            parallel_for(nj, 1, [&](std::size_t first, std::size_t last) {
-                gather_level_fastest(ni, nj, nk, i0, i1, first, last, out, value);
-            });
-        },
-        [&](std::size_t step, int buffer) {
-            const std::size_t i0 = step * columns;
-            const std::size_t i1 = std::min(ni, i0 + columns);
-            const float* slab = slabs[static_cast<std::size_t>(buffer)].data();
-            if (levels == 0) {
-                nc.put_vara_float(varid, {i0, 0, 0}, {i1 - i0, nj, 1}, slab);
-            } else {
-                nc.put_vara_float(varid, {i0, 0, 0, 0}, {i1 - i0, nj, nk, 1}, slab);
-            }
-        });
-}
+struct Step {
+    std::size_t field;  // into the writes
+    std::size_t i0, i1;
+    bool last;  // of its field
+};
 
 }  // namespace
 
@@ -86,10 +68,12 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     nc.set_fill(NC_NOFILL);
 
     const GridCoordinates& c = r.coordinates;
-    compute_positions(h.geometry(), c, work.latitude, work.longitude);
 
-    const auto [time_dim, level_dim, y_dim, x_dim] =
+    // Plain variables, not a structured binding: the lambdas below capture
+    // them (which clang 14 does not allow for bindings).
+    const std::array<int, 4> dim_ids =
         define_dimensions(nc, {{{"time", 1}, {"level", nk}, {"y", nj}, {"x", ni}}}, out);
+    const int time_dim = dim_ids[0], level_dim = dim_ids[1], y_dim = dim_ids[2], x_dim = dim_ids[3];
 
     diag(out, "NCID,IDIMIDS = ", nc.ncid(), time_dim, level_dim, y_dim, x_dim);
 
@@ -159,52 +143,73 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     nc.put_vara_float(x_var, {0}, {ni}, c.x.data());
     nc.put_vara_float(y_var, {0}, {nj}, c.y.data());
     nc.put_vara_float(level_var, {0}, {nk}, c.z.data());
-    auto plain = [](const float* grid) { return [grid](std::size_t p, std::size_t, std::size_t) { return grid[p]; }; };
-    // The position grids go y fastest, the order of their dimensions (x, y, time).
-    const float* latitude = work.latitude.data();
-    const float* longitude = work.longitude.data();
-    write_field(nc, lat_var, ni, nj, 0, work.slabs, plain(latitude));
-    write_field(nc, lon_var, ni, nj, 0, work.slabs, plain(longitude));
     const float tt = time_value(h);
     diag(out, "TT,ETIME1,STIME,ETIME = ", tt, h.etime1(), h.stime(), h.etime());
     nc.put_vara_float(time_var, {0}, {1}, &tt);
     diag(out, "PUT_VAR includeincomposite, ISTAT = ", nc.put_vara_int(include_var, {0}, {1}, &r.includeincomposite));
 
-    const float* u = fields.u.data();
-    const float* v = fields.v.data();
-    const float* w = fields.w.data();
-    const float* dbz = fields.dbz.data();
     storm_relative_positions(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), work.xs, work.ys);
-    const float* xs = work.xs.data();
-    const float* ys = work.ys.data();
-    // Each column's distance from the origin, the same on every level.
-    work.distance.resize(ni * nj);
-    for (std::size_t j = 0; j < nj; ++j) {
-        for (std::size_t i = 0; i < ni; ++i) work.distance[i + ni * j] = origin_distance(xs[i], ys[j]);
+    const std::array<FieldWrite, 9> writes{{
+        {id[kU], Source::grid, fields.u.data(), true},
+        {id[kV], Source::grid, fields.v.data(), true},
+        {id[kW], Source::grid, fields.w.data(), true},
+        {id[kDbz], Source::grid, fields.dbz.data(), true},
+        {id[kWs], Source::speed, nullptr, true},
+        {lat_var, Source::latitude, nullptr, false},
+        {lon_var, Source::longitude, nullptr, false},
+        {id[kRw], Source::radial, nullptr, true},
+        {id[kTw], Source::tangential, nullptr, true},
+    }};
+    // The slabs of every field, one after the other: while one is written,
+    // the next is gathered on the other cores (across fields too).
+    std::vector<Step> steps;
+    std::size_t slab_values = 0;
+    for (std::size_t f = 0; f < writes.size(); ++f) {
+        const std::size_t column = nj * (writes[f].levels ? nk : 1);
+        std::size_t columns = std::max<std::size_t>(kSlabBytes / (column * sizeof(float)) / kGatherTile, 1) * kGatherTile;
+        columns = std::min(columns, ni);
+        slab_values = std::max(slab_values, columns * column);
+        for (std::size_t i0 = 0; i0 < ni; i0 += columns) steps.push_back({f, i0, std::min(ni, i0 + columns), i0 + columns >= ni});
     }
-    const float* dist = work.distance.data();
-    const auto speed = [u, v](std::size_t p, std::size_t, std::size_t) { return wind_speed(u[p], v[p]); };
-    const auto radial = [=](std::size_t p, std::size_t i, std::size_t j) {
-        return radial_wind(xs[i], ys[j], dist[i + ni * j], u[p], v[p]);
-    };
-    const auto tangential = [=](std::size_t p, std::size_t i, std::size_t j) {
-        return tangential_wind(xs[i], ys[j], dist[i + ni * j], u[p], v[p]);
-    };
-    // After each field the disk starts on what is written, so that the
-    // flush before the product takes its name has little left to wait for.
-    write_field(nc, id[kU], ni, nj, nk, work.slabs, plain(u));
-    product.start_writeback();
-    write_field(nc, id[kV], ni, nj, nk, work.slabs, plain(v));
-    product.start_writeback();
-    write_field(nc, id[kW], ni, nj, nk, work.slabs, plain(w));
-    product.start_writeback();
-    write_field(nc, id[kDbz], ni, nj, nk, work.slabs, plain(dbz));
-    product.start_writeback();
-    write_field(nc, id[kWs], ni, nj, nk, work.slabs, speed);
-    product.start_writeback();
-    write_field(nc, id[kRw], ni, nj, nk, work.slabs, radial);
-    product.start_writeback();
-    write_field(nc, id[kTw], ni, nj, nk, work.slabs, tangential);
+    for (auto& slab : work.slabs) slab.resize(slab_values);
+
+    const WindSpeedOf speed{fields.u.data(), fields.v.data()};
+    const StormRelativeOf<true> radial{fields.u.data(), fields.v.data(), work.xs.data(), work.ys.data()};
+    const StormRelativeOf<false> tangential{fields.u.data(), fields.v.data(), work.xs.data(), work.ys.data()};
+    const PositionsOf latitude{&c, h.origin_longitude(), false};
+    const PositionsOf longitude{&c, h.origin_longitude(), true};
+    pipeline(
+        steps.size(), nj, 1,
+        [&](std::size_t s, int buffer, std::size_t first, std::size_t last) {
+            const Step& step = steps[s];
+            const FieldWrite& fw = writes[step.field];
+            const std::size_t levels = fw.levels ? nk : 1;
+            float* slab = work.slabs[static_cast<std::size_t>(buffer)].data();
+            const auto gather = [&](const auto& field) {
+                gather_rows(field, ni, nj, levels, step.i0, step.i1, first, last, slab);
+            };
+            switch (fw.source) {
+                case Source::grid: gather(GridValuesOf{fw.grid}); break;
+                case Source::speed: gather(speed); break;
+                case Source::radial: gather(radial); break;
+                case Source::tangential: gather(tangential); break;
+                case Source::latitude: gather(latitude); break;
+                case Source::longitude: gather(longitude); break;
+            }
+        },
+        [&](std::size_t s, int buffer) {
+            const Step& step = steps[s];
+            const FieldWrite& fw = writes[step.field];
+            const float* slab = work.slabs[static_cast<std::size_t>(buffer)].data();
+            if (fw.levels) {
+                nc.put_vara_float(fw.varid, {step.i0, 0, 0, 0}, {step.i1 - step.i0, nj, nk, 1}, slab);
+            } else {
+                nc.put_vara_float(fw.varid, {step.i0, 0, 0}, {step.i1 - step.i0, nj, 1}, slab);
+            }
+            // The disk starts on each field as it is complete, so that the
+            // flush before the product takes its name has little left.
+            if (step.last) product.start_writeback();
+        });
     if (r.complete) r.complete(nc);
     product.close_and_batch(r.commits, r.report);
     return {date, settings.flight_date, units};

@@ -34,11 +34,11 @@ struct VolumeFields {
 // Storage reused from one analysis to the next.
 struct VolumeWorkspace {
     std::array<std::vector<float>, 2> slabs;  // the values of a write, in the file's order, two in turn
-    // The position grids (x fastest), as the last product holds them.
+    // The position grids (x fastest), made only for a CF copy (the product
+    // computes them as it writes them).
     std::vector<float> latitude;
     std::vector<float> longitude;
-    std::vector<float> xs, ys;   // positions of the derived winds
-    std::vector<float> distance;  // of each column from the origin
+    std::vector<float> xs, ys;  // positions of the derived winds
     GridCoordinates coordinates;
 };
 

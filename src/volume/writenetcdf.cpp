@@ -40,9 +40,10 @@ ValueSource derived_wind(std::size_t ni, std::size_t nj, Wind wind) {
 // same bits), the coordinates and position grids in `work`, and the settings
 // attributes the product holds.
 void write_volume_copy(const AnalysisProducts& a, const std::string& output_name, const VolumeFields& fields,
-                       const VolumeWorkspace& work, std::vector<ProductAttribute> settings, CommitBatch& commits,
+                       VolumeWorkspace& work, std::vector<ProductAttribute> settings, CommitBatch& commits,
                        FailureReport& report, std::ostream& out) {
     const Header& h = a.header;
+    compute_positions(h.geometry(), work.coordinates, work.latitude, work.longitude);
     const auto ni = static_cast<std::size_t>(h.imax());
     const auto nj = static_cast<std::size_t>(h.jmax());
     const auto nk = static_cast<std::size_t>(h.kmax());

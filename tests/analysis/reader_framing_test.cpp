@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -192,6 +194,96 @@ TEST(ReaderFraming, RecordsLongerThanABlockAreRead) {
         EXPECT_EQ(grids.dbz.at(1, r % 3 + 1, r / 3 + 1), static_cast<float>(10 * r) * 0.1f) << r;
         EXPECT_EQ(grids.dbz.at(2, r % 3 + 1, r / 3 + 1), 0.7f) << r;
     }
+}
+
+// Records of one length are read on every core, each where its number puts
+// it; a record out of step deep in the file (a longer one, which is allowed,
+// or a broken one) is met in file order: the ones after a longer record are
+// still read right, and a broken one is named, the first of two.
+TEST(ReaderFraming, ARecordOutOfStepDeepInTheFileIsMetInOrder) {
+    const int imax = 200, jmax = 40, kmax = 30;
+    const auto row_of = [&](int r) {
+        std::vector<WindGroup> row;
+        for (int i = 0; i < imax; ++i) row.push_back({0, 100, 50, static_cast<std::int16_t>((3 * r + i) % 30000), 0});
+        return encode_wind_row(row);
+    };
+    const auto file_with = [&](const std::function<void(int, std::string&)>& record) {
+        std::string bytes = header_record(sized_header("WIND", imax, jmax, kmax));
+        for (int r = 0; r < jmax * kmax; ++r) record(r, bytes);
+        return bytes;
+    };
+    {
+        // Record 777 (row 18, level 20) carries 100 bytes more than it needs.
+        TempDir dir;
+        dir.write(kName, file_with([&](int r, std::string& bytes) { append_record(bytes, row_of(r), r == 777 ? 100 : 0); }));
+        AnalysisFile f = readheader(kName, dir.path());
+        AnalysisGrids grids;
+        std::ostringstream out;
+        ldpln(f, grids, imax, jmax, kmax, kWindEncoding, kVolcastReader, out);
+        std::size_t wrong = 0;
+        for (int r = 0; r < jmax * kmax; ++r) {
+            for (int i = 1; i <= imax; ++i) {
+                const float want = static_cast<float>(static_cast<std::int16_t>((3 * r + i - 1) % 30000)) * 0.1f;
+                wrong += grids.dbz.at(i, r % jmax + 1, r / jmax + 1) == want ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+    // Records 777 and 901 with a closing count one more than the opening.
+    const std::string broken = file_with([&](int r, std::string& bytes) {
+        const std::string body = row_of(r);
+        const auto n = static_cast<std::int32_t>(body.size());
+        bytes += r == 777 || r == 901 ? frame(n, body, n + 1) : frame(n, body, n);
+    });
+    const std::string err = read_error(broken);
+    EXPECT_NE(err.find("plane record of row 18, level 20: broken record frame"), std::string::npos) << err;
+}
+
+// The bytes this process has read so far (the kernel's count).
+std::uint64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// A file of many blocks is read once, in order: every record lands in its
+// row and level, and no more is read than the file and, at each block's
+// end, the part of a record that the next block reads again.
+TEST(ReaderFraming, AFileOfManyBlocksIsReadOnceInOrder) {
+    TempDir dir;
+    const int imax = 300, jmax = 50, kmax = 40;
+    std::string bytes = header_record(sized_header("WIND", imax, jmax, kmax));
+    for (int r = 0; r < jmax * kmax; ++r) {
+        std::vector<WindGroup> row;
+        for (int i = 0; i < imax; ++i) row.push_back({0, 100, 50, static_cast<std::int16_t>((r + 7 * i) % 30000), 0});
+        append_record(bytes, encode_wind_row(row));
+    }
+    dir.write(kName, bytes);
+    const std::uint64_t before = bytes_read();
+    AnalysisFile f = readheader(kName, dir.path());
+    AnalysisGrids grids;
+    std::ostringstream out;
+    ldpln(f, grids, imax, jmax, kmax, kWindEncoding, kVolcastReader, out);
+    const std::uint64_t read = bytes_read() - before;
+    std::size_t wrong = 0;
+    for (int k = 1; k <= kmax; ++k) {
+        for (int j = 1; j <= jmax; ++j) {
+            const int r = (j - 1) + jmax * (k - 1);
+            for (int i = 1; i <= imax; ++i) {
+                const float want = static_cast<float>(static_cast<std::int16_t>((r + 7 * (i - 1)) % 30000)) * 0.1f;
+                wrong += grids.dbz.at(i, j, k) == want ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    const std::uint64_t record = 8 + 10 * imax;
+    const std::uint64_t blocks = bytes.size() / (std::uint64_t{1} << 20) + 1;
+    EXPECT_GE(read, bytes.size());
+    EXPECT_LE(read, bytes.size() + blocks * record) << "the file is " << bytes.size() << " bytes";
 }
 
 }  // namespace

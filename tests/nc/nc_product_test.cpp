@@ -8,8 +8,10 @@
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,39 @@ TEST_F(NcProductTest, NetCdf4ModeWritesDoublesFromFloats) {
     EXPECT_EQ(d[0], static_cast<double>(0.1f));
     EXPECT_TRUE(std::signbit(d[1]));
     EXPECT_EQ(nc.doubles("t"), (std::vector<double>{1536582600.0, 0.25}));
+}
+
+// The room reserved for a netCDF-4 product holds while its values are
+// written: leaving define mode, the library writes the definitions and cuts
+// the file back to them, and the room for the rest is reserved again after
+// that.  Complete, the file is cut back to its own end.
+TEST_F(NcProductTest, ANetCdf4ProductKeepsItsRoomWhileItsValuesAreWritten) {
+    constexpr std::uintmax_t kWhole = std::uintmax_t{8} << 20;
+    NcProduct product(dir / "r.nc", NC_NETCDF4, "r.nc", NcProduct::Room{kWhole});
+    NcFile& nc = product.file();
+    int dim = -1;
+    nc.def_dim("n", 1000, dim);
+    // Enough definitions that the library flushes and cuts the file.
+    std::vector<int> vars(80);
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+        nc.def_var("v" + std::to_string(v), NC_DOUBLE, {dim}, vars[v]);
+        nc.put_att_text(vars[v], "long_name", "a variable with a long name and some attributes");
+    }
+    EXPECT_EQ(product.enddef(), NC_NOERR);
+    // The hidden temporary beside the final name.
+    std::uintmax_t allocated = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        struct stat st {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        allocated = std::max<std::uintmax_t>(allocated, static_cast<std::uintmax_t>(st.st_blocks) * 512);
+    }
+    if (allocated == 0) GTEST_SKIP() << "this filesystem reserves no room";
+    EXPECT_GE(allocated, kWhole);
+    const std::vector<double> values(1000, 2.5);
+    for (int v : vars) nc.put_vara_double(v, {0}, {1000}, values.data());
+    product.close_and_commit();
+    EXPECT_LT(std::filesystem::file_size(dir / "r.nc"), kWhole);
+    EXPECT_EQ(NcReader(dir / "r.nc").doubles("v79"), values);
 }
 
 // An operation the library refuses, and what must remain afterwards.

@@ -13,6 +13,8 @@
 #include <array>
 #include <atomic>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace radar {
@@ -36,41 +38,88 @@ TEST(ParallelFor, DoesEveryIndexOnceAndRethrows) {
     EXPECT_EQ(after.load(), 10);
 }
 
+// A loop may start another from a body, or while a background loop is
+// under way: the inner one runs on its caller's thread, every index once.
+TEST(ParallelFor, ALoopInsideALoopRunsAlone) {
+    std::vector<std::atomic<int>> seen(40 * 50);
+    parallel_for(40, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t a = first; a < last; ++a) {
+            parallel_for(50, 1, [&](std::size_t f, std::size_t l) {
+                for (std::size_t b = f; b < l; ++b) ++seen[a * 50 + b];
+            });
+        }
+    });
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << i;
+    std::atomic<int> outer{0}, inner{0};
+    const RangeBody count_outer = [&](std::size_t first, std::size_t last) { outer += static_cast<int>(last - first); };
+    BackgroundLoop background(1000, 1, count_outer);
+    parallel_for(1000, 1, [&](std::size_t first, std::size_t last) { inner += static_cast<int>(last - first); });
+    background.wait();
+    EXPECT_EQ(outer.load(), 1000);
+    EXPECT_EQ(inner.load(), 1000);
+}
+
+// A background loop goes on while its caller does other work, is done whole
+// by wait(), and its failure comes out of wait().
+TEST(BackgroundLoop, IsDoneByWaitAndRethrowsThere) {
+    std::vector<std::atomic<int>> seen(5000);
+    const RangeBody body = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) ++seen[i];
+    };
+    {
+        BackgroundLoop loop(seen.size(), 1, body);
+        loop.wait();
+        loop.wait();  // a second wait does nothing
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << i;
+    const RangeBody failing = [](std::size_t first, std::size_t last) {
+        if (first <= 4321 && 4321 < last) throw std::runtime_error("bad");
+    };
+    BackgroundLoop loop(5000, 1, failing);
+    EXPECT_THROW(loop.wait(), std::runtime_error);
+    // Left ready for the next loop.
+    { BackgroundLoop again(5000, 1, body); }
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 2) << i;
+}
+
 TEST(Pipeline, UsesEachStepInOrderFromTheBufferItWasMadeIn) {
     constexpr std::size_t kSteps = 200;
-    std::array<std::vector<std::size_t>, 2> buffers{std::vector<std::size_t>(64), std::vector<std::size_t>(64)};
-    std::array<std::atomic<int>, 2> in_use{};
-    std::atomic<int> clashes{0};
-    std::vector<std::size_t> used;
-    pipeline(
-        kSteps,
-        [&](std::size_t step, int buffer) {
-            auto& b = buffers[static_cast<std::size_t>(buffer)];
-            if (in_use[static_cast<std::size_t>(buffer)].load() != 0) ++clashes;
-            // Made on every core, as the volume product's slabs are.
-            parallel_for(b.size(), 8, [&](std::size_t first, std::size_t last) {
+    constexpr std::size_t kItems = 64;
+    for (const unsigned threads : {1u, 4u, 64u}) {
+        SCOPED_TRACE(threads);
+        const ThreadLimit limit(threads);
+        std::array<std::vector<std::size_t>, 2> buffers{std::vector<std::size_t>(kItems),
+                                                        std::vector<std::size_t>(kItems)};
+        std::array<std::atomic<int>, 2> in_use{};
+        std::atomic<int> clashes{0};
+        std::vector<std::size_t> used;
+        pipeline(
+            kSteps, kItems, 8,
+            [&](std::size_t step, int buffer, std::size_t first, std::size_t last) {
+                if (in_use[static_cast<std::size_t>(buffer)].load() != 0) ++clashes;
+                auto& b = buffers[static_cast<std::size_t>(buffer)];
                 for (std::size_t i = first; i < last; ++i) b[i] = step * 1000 + i;
+            },
+            [&](std::size_t step, int buffer) {
+                ++in_use[static_cast<std::size_t>(buffer)];
+                const auto& b = buffers[static_cast<std::size_t>(buffer)];
+                for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], step * 1000 + i) << step;
+                used.push_back(step);
+                --in_use[static_cast<std::size_t>(buffer)];
             });
-        },
-        [&](std::size_t step, int buffer) {
-            ++in_use[static_cast<std::size_t>(buffer)];
-            const auto& b = buffers[static_cast<std::size_t>(buffer)];
-            for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], step * 1000 + i) << step;
-            used.push_back(step);
-            --in_use[static_cast<std::size_t>(buffer)];
-        });
-    EXPECT_EQ(clashes.load(), 0);
-    ASSERT_EQ(used.size(), kSteps);
-    for (std::size_t s = 0; s < kSteps; ++s) ASSERT_EQ(used[s], s);
+        EXPECT_EQ(clashes.load(), 0);
+        ASSERT_EQ(used.size(), kSteps);
+        for (std::size_t s = 0; s < kSteps; ++s) ASSERT_EQ(used[s], s);
+    }
 }
 
 TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
     std::vector<std::size_t> used;
     const auto use = [&](std::size_t step, int) { used.push_back(step); };
     EXPECT_THROW(pipeline(
-                     10,
-                     [](std::size_t step, int) {
-                         if (step == 4) throw std::runtime_error("make");
+                     10, 100, 1,
+                     [](std::size_t step, int, std::size_t first, std::size_t last) {
+                         if (step == 4 && first <= 50 && 50 < last) throw std::runtime_error("make");
                      },
                      use),
                  std::runtime_error);
@@ -78,15 +127,52 @@ TEST(Pipeline, AFailureOnEitherSideReachesTheCaller) {
     EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2, 3}));
     std::atomic<std::size_t> made{0};
     EXPECT_THROW(pipeline(
-                     10, [&](std::size_t, int) { ++made; },
+                     10, 1, 1, [&](std::size_t, int, std::size_t, std::size_t) { ++made; },
                      [](std::size_t step, int) {
                          if (step == 2) throw std::runtime_error("use");
                      }),
                  std::runtime_error);
-    EXPECT_LE(made.load(), 5u) << "no more than two steps made beyond the one in use";
+    EXPECT_EQ(made.load(), 4u) << "the steps up to the one after the failed use, no more";
     used.clear();
-    pipeline(3, [](std::size_t, int) {}, use);
+    pipeline(3, 0, 1, [](std::size_t, int, std::size_t, std::size_t) {}, use);
     EXPECT_EQ(used, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// What the steps are used for is prepared on the calling thread while the
+// first step is made, before any step is used (also when there is none).
+TEST(Pipeline, PreparesMeanwhileBeforeTheFirstUse) {
+    const auto caller = std::this_thread::get_id();
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+        std::vector<std::string> events;
+        std::atomic<int> made{0};
+        pipeline(
+            count, 10, 1, [&](std::size_t, int, std::size_t first, std::size_t last) { made += static_cast<int>(last - first); },
+            [&](std::size_t step, int) { events.push_back("use " + std::to_string(step)); },
+            [&] {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                events.push_back("prepared");
+            });
+        ASSERT_EQ(events.size(), count + 1);
+        EXPECT_EQ(events.front(), "prepared");
+        EXPECT_EQ(made.load(), static_cast<int>(10 * count));
+    }
+    std::vector<std::size_t> used;
+    EXPECT_THROW(pipeline(
+                     3, 10, 1, [](std::size_t, int, std::size_t, std::size_t) {},
+                     [&](std::size_t step, int) { used.push_back(step); }, [] { throw std::runtime_error("prepare"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(used.empty());
+}
+
+// One thread: every range on the caller's thread.
+TEST(ThreadLimit, OfOneRunsEveryLoopOnTheCaller) {
+    const ThreadLimit limit(1);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    parallel_for(10000, 1, [&](std::size_t, std::size_t) {
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+    });
+    EXPECT_EQ(elsewhere.load(), 0);
 }
 
 // The CPUs are those of the affinity mask, not the machine's.
@@ -169,7 +255,8 @@ TEST(Threads, TakeNoSignalThatEndsTheProgram) {
         if (!pthread_equal(pthread_self(), main_thread) && !ending_signals_blocked()) ++unblocked_workers;
     };
     parallel_for(1000, 1, [&](std::size_t, std::size_t) { check(); });
-    pipeline(8, [&](std::size_t, int) { check(); }, [&](std::size_t, int) { check(); });
+    pipeline(
+        8, 100, 1, [&](std::size_t, int, std::size_t, std::size_t) { check(); }, [&](std::size_t, int) { check(); });
     EXPECT_EQ(unblocked_workers.load(), 0);
     EXPECT_FALSE(ending_signals_blocked());
 }

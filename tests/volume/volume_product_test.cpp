@@ -4,7 +4,11 @@
 // failures that must leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,50 +109,87 @@ TEST_F(VolumeProduct, DiagnosticLinesInOrder) {
 
 // ---------------------------------------------------------------- values
 
-// U[i][j][k][0] = u(i, j, k) for every point of an irregular grid, the
-// other fields likewise, missing points kept as -999.9.  The derived winds
-// follow from u and v at each point.
-TEST_F(VolumeProduct, EveryFieldHoldsItsGridValueAtEveryPoint) {
-    TestAnalysis a(5, 4, 3);
-    a.set_missing(2, 3, 1);
-    a.set_missing(5, 1, 3);
-    a.set_missing(1, 4, 2);
+// U[i][j][k][0] = u(i, j, k) for every point, the other fields likewise,
+// missing points kept as -999.9.  The derived winds follow from u and v at
+// each point, and are missing at the origin itself.  The shapes put points
+// in every part of the writer's tiles of columns and levels: whole blocks of
+// four, the columns and levels left over, grids narrower than a block, and
+// a grid written in several slabs.
+struct FieldShape {
+    int imax, jmax, kmax;
+    bool origin_on_a_point;  // column 1 and row 1 at x = y = 0
+};
+
+class VolumeFieldValues : public ::testing::TestWithParam<FieldShape> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(VolumeFieldValues, EveryFieldHoldsItsGridValueAtEveryPoint) {
+    const FieldShape shape = GetParam();
+    const int ni = shape.imax, nj = shape.jmax, nk = shape.kmax;
+    TestAnalysis a(ni, nj, nk);
+    if (shape.origin_on_a_point) {
+        a.header.reals[7] = 0.5f * a.header.reals[4];  // X0 = dx / 2
+        a.header.reals[8] = 0.5f * a.header.reals[5];  // Y0 = dy / 2
+    }
+    std::vector<std::array<int, 3>> holes = {{1, 1, 1}, {ni, nj, nk}, {(ni + 1) / 2, (nj + 1) / 2, (nk + 1) / 2}};
+    if (ni >= 6 && nk >= 6) holes.push_back({6, 1, 6});
+    for (const auto& p : holes) a.set_missing(p[0], p[1], p[2]);
     ASSERT_EQ(convert(dir, a, "grid.ruv", "vol.nc").status, 0);
     NcReader nc(dir / "vol.nc");
     const auto U = nc.floats("U"), V = nc.floats("V"), W = nc.floats("W"), DBZ = nc.floats("REFLECTIVITY");
     const auto WS = nc.floats("WIND_SPEED"), RW = nc.floats("RADIAL_WIND"), TW = nc.floats("TANGENTIAL_WIND");
-    ASSERT_EQ(U.size(), 60u);
+    ASSERT_EQ(U.size(), static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj) * static_cast<std::size_t>(nk));
     const Header& h = a.header;
-    int missing = 0;
-    for (int i = 1; i <= 5; ++i) {
-        for (int j = 1; j <= 4; ++j) {
-            for (int k = 1; k <= 3; ++k) {
-                const auto p = static_cast<std::size_t>((k - 1) + 3 * ((j - 1) + 4 * (i - 1)));
-                SCOPED_TRACE(::testing::Message() << "i=" << i << " j=" << j << " k=" << k);
-                EXPECT_EQ(U[p], a.u(i, j, k));
-                EXPECT_EQ(V[p], a.v(i, j, k));
-                EXPECT_EQ(W[p], a.w(i, j, k));
-                EXPECT_EQ(DBZ[p], a.dbz(i, j, k));
-                if (!a.present(i, j, k)) {
-                    ++missing;
-                    EXPECT_EQ(U[p], -999.9f);
-                    EXPECT_EQ(WS[p], -999.9f);
-                    EXPECT_EQ(RW[p], -999.9f);
-                    EXPECT_EQ(TW[p], -999.9f);
-                    continue;
-                }
+    int missing = 0, at_origin = 0;
+    std::size_t wrong = 0;
+    std::string first_wrong;
+    const auto expect = [&](const char* name, float got, float want, int i, int j, int k) {
+        if (std::memcmp(&got, &want, sizeof got) == 0) return;
+        if (wrong++ == 0) {
+            first_wrong = std::string(name) + " at i=" + std::to_string(i) + " j=" + std::to_string(j) +
+                          " k=" + std::to_string(k) + ": " + std::to_string(got) + ", not " + std::to_string(want);
+        }
+    };
+    for (int i = 1; i <= ni; ++i) {
+        for (int j = 1; j <= nj; ++j) {
+            const float x = (static_cast<float>(i) * h.dx() - 0.5f * h.dx()) - h.x0();
+            const float y = (static_cast<float>(j) * h.dy() - 0.5f * h.dy()) - h.y0();
+            const float r = std::sqrt(x * x + y * y);
+            for (int k = 1; k <= nk; ++k) {
+                const auto p = static_cast<std::size_t>((k - 1) + nk * ((j - 1) + nj * (i - 1)));
+                expect("U", U[p], a.u(i, j, k), i, j, k);
+                expect("V", V[p], a.v(i, j, k), i, j, k);
+                expect("W", W[p], a.w(i, j, k), i, j, k);
+                expect("REFLECTIVITY", DBZ[p], a.dbz(i, j, k), i, j, k);
                 const float uu = a.u(i, j, k), vv = a.v(i, j, k);
-                const float x = (static_cast<float>(i) * h.dx() - 0.5f * h.dx()) - h.x0();
-                const float y = (static_cast<float>(j) * h.dy() - 0.5f * h.dy()) - h.y0();
-                const float r = std::sqrt(x * x + y * y);
-                EXPECT_EQ(WS[p], std::sqrt(vv * vv + uu * uu));
-                EXPECT_EQ(TW[p], (vv * x - uu * y) / r);
-                EXPECT_EQ(RW[p], (uu * x + vv * y) / r);
+                const bool present = a.present(i, j, k);
+                missing += present ? 0 : 1;
+                at_origin += present && r == 0.0f ? 1 : 0;
+                expect("WIND_SPEED", WS[p], present ? std::sqrt(vv * vv + uu * uu) : -999.9f, i, j, k);
+                const bool defined = present && r != 0.0f;
+                expect("TANGENTIAL_WIND", TW[p], defined ? (vv * x - uu * y) / r : -999.9f, i, j, k);
+                expect("RADIAL_WIND", RW[p], defined ? (uu * x + vv * y) / r : -999.9f, i, j, k);
             }
         }
     }
-    EXPECT_EQ(missing, 3);
+    EXPECT_EQ(wrong, 0u) << first_wrong;
+    std::set<std::array<int, 3>> distinct(holes.begin(), holes.end());
+    EXPECT_EQ(missing, static_cast<int>(distinct.size()));
+    if (shape.origin_on_a_point) {
+        const auto on_origin = std::count_if(distinct.begin(), distinct.end(),
+                                             [](const std::array<int, 3>& p) { return p[0] == 1 && p[1] == 1; });
+        EXPECT_EQ(at_origin, nk - static_cast<int>(on_origin));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VolumeFieldValues,
+                         ::testing::Values(FieldShape{5, 4, 3, false}, FieldShape{37, 5, 9, true},
+                                           FieldShape{16, 3, 4, false}, FieldShape{2, 2, 8, true},
+                                           FieldShape{19, 1, 1, false}, FieldShape{1, 6, 5, false},
+                                           // Slabs of 16 columns: three of them.
+                                           FieldShape{40, 700, 40, true}));
 
 TEST_F(VolumeProduct, CoordinatesAndColumnPositions) {
     TestAnalysis a(5, 4, 3);
