@@ -1,13 +1,12 @@
 #include "profile/legcast.h"
 
-#include <chrono>
 #include <string>
 
 #include "cf/copy_beside.h"
 #include "files/errors.h"
-#include "files/list_file.h"
 #include "grid/grid.h"
 #include "run/listing.h"
+#include "run/pair_loop.h"
 #include "analysis/reader.h"
 #include "profile/flight_track.h"
 #include "profile/profile_product.h"
@@ -18,8 +17,6 @@
 namespace radar {
 
 namespace {
-
-constexpr std::size_t kNameField = 80;
 
 // Storage sized from each analysis and kept for the next (growing only).
 struct ProfileBuffers {
@@ -84,44 +81,19 @@ int run_legcast(const std::filesystem::path& dir, std::string_view argument, std
 
 int run_legcast(const std::filesystem::path& dir, std::string_view argument, std::ostream& out, std::ostream& err,
                 const RunSettings& settings) {
-    const auto start = std::chrono::steady_clock::now();
-    FailureReport report("legcast", out, err);
-    const auto finish = [&](int status) {
-        if (settings.summary) {
-            err << report.summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
-                << '\n';
-        }
-        return status;
-    };
-    try {
-        diag(out, "INOUT = ", inout_from_argument(argument));
-        ListFile infiles(dir / "infiles_profile");
-        ListFile outfiles(dir / "outfiles_profile");
-        ProfileBuffers buffers;
-        for (;;) {
-            const auto in_field = infiles.next_field(kNameField);
-            if (!in_field) break;
-            const int inout = inout_from_name(*in_field);
-            out << leg_line(*in_field, inout) << '\n';
-            const auto out_field = outfiles.next_field(kNameField);
-            if (!out_field) {
-                report.warn(unconverted_warning(*in_field, infiles, outfiles));
-                break;
-            }
-            try {
-                convert_pair(*in_field, *out_field, inout, infiles.line_number(), dir, settings.cf, buffers, report, out);
-            } catch (const ProductError& e) {
-                report.product_failed(e);
-            }
-            check_written(out, "standard output");
-        }
-        check_written(out, "standard output");
-    } catch (const InputError& e) {
-        return finish(report.stopped(e));
-    } catch (const OutputError& e) {
-        return finish(report.stopped(e));
-    }
-    return finish(report.status());
+    ProfileBuffers buffers;
+    int inout = 0;
+    PairLoop loop{"legcast", "infiles_profile", "outfiles_profile",
+                  [&](std::ostream& o) { diag(o, "INOUT = ", inout_from_argument(argument)); },
+                  [&](const std::string& input, std::ostream& o) {
+                      // The leg is named by the input name, whatever the argument says.
+                      inout = inout_from_name(input);
+                      o << leg_line(input, inout) << '\n';
+                  },
+                  [&](const ListedPair& pair, FailureReport& report, CommitBatch&, std::ostream& o) {
+                      convert_pair(pair.input, pair.output, inout, pair.line, dir, settings.cf, buffers, report, o);
+                  }};
+    return run_pair_loop(loop, dir, settings, out, err);
 }
 
 }  // namespace radar

@@ -1,13 +1,12 @@
 #include "volume/volcast.h"
 
-#include <chrono>
 #include <string>
 
 #include "analysis/reader.h"
 #include "files/commit_batch.h"
 #include "files/errors.h"
-#include "files/list_file.h"
 #include "run/listing.h"
+#include "run/pair_loop.h"
 #include "text/diag.h"
 #include "text/fields.h"
 #include "volume/composite.h"
@@ -16,8 +15,6 @@
 namespace radar {
 
 namespace {
-
-constexpr std::size_t kNameField = 80;
 
 // Storage sized from each analysis and kept for the next (growing only).
 struct VolumeBuffers {
@@ -56,51 +53,12 @@ int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostrea
 }
 
 int run_volcast(const std::filesystem::path& dir, std::ostream& out, std::ostream& err, const RunSettings& settings) {
-    const auto start = std::chrono::steady_clock::now();
-    FailureReport report("volcast", out, err);
-    const auto finish = [&](int status) {
-        if (settings.summary) {
-            err << report.summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
-                << '\n';
-        }
-        return status;
-    };
-    try {
-        ListFile infiles(dir / "infiles");
-        ListFile outfiles(dir / "outfiles");
-        VolumeBuffers buffers;
-        // The products of an analysis are named together once all are
-        // made, before the next analysis is read.
-        CommitBatch commits;
-        for (;;) {
-            const auto in_field = infiles.next_field(kNameField);
-            if (!in_field) break;
-            const auto out_field = outfiles.next_field(kNameField);
-            if (!out_field) {
-                report.warn(unconverted_warning(*in_field, infiles, outfiles));
-                break;
-            }
-            try {
-                convert_pair(*in_field, *out_field, infiles.line_number(), dir, settings.cf, buffers, report,
-                             commits, out);
-            } catch (const ProductError& e) {
-                // Before any product was begun (the header echo file): the
-                // analysis gets no products.
-                report.product_failed(e);
-            } catch (const FileError&) {
-                commits.settle();
-                throw;
-            }
-            commits.settle();
-            check_written(out, "standard output");
-        }
-        check_written(out, "standard output");
-    } catch (const InputError& e) {
-        return finish(report.stopped(e));
-    } catch (const OutputError& e) {
-        return finish(report.stopped(e));
-    }
-    return finish(report.status());
+    VolumeBuffers buffers;
+    PairLoop loop{"volcast", "infiles", "outfiles", {}, {},
+                  [&](const ListedPair& pair, FailureReport& report, CommitBatch& commits, std::ostream& o) {
+                      convert_pair(pair.input, pair.output, pair.line, dir, settings.cf, buffers, report, commits, o);
+                  }};
+    return run_pair_loop(loop, dir, settings, out, err);
 }
 
 }  // namespace radar
