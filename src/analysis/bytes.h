@@ -1,11 +1,26 @@
 #pragma once
-// Little-endian numbers inside record bodies, whatever the host order.
+// The bytes of an analysis file: how a record is framed, how long a grid
+// column is in a plane record of each encoding, and the little-endian
+// numbers inside record bodies, whatever the host order.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace radar {
+
+// A record is its body between two copies of its length, each a 4-byte
+// little-endian count of the body's bytes.
+inline constexpr std::size_t kCountBytes = 4;
+inline constexpr std::size_t kFrameBytes = 2 * kCountBytes;
+
+// One grid column of a plane record: in the WIND encoding five 16-bit
+// integers (direction, speed, vertical wind, reflectivity, a spare), in the
+// RUV encoding three 4-byte reals (u, v, w), a 16-bit reflectivity and a
+// spare real.
+inline constexpr std::size_t kWindColumnBytes = 10;
+inline constexpr std::size_t kRuvColumnBytes = 18;
 
 inline std::uint32_t load_u32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |

@@ -29,7 +29,7 @@ constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
 constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 // The header is read alone, the frame and the body it takes (a longer body
 // is read as a long record).
-constexpr std::size_t kHeaderRead = 8 + kHeaderBytes;
+constexpr std::size_t kHeaderRead = kFrameBytes + kHeaderBytes;
 
 std::string count_text(std::uint64_t n) { return std::to_string(n); }
 
@@ -54,8 +54,8 @@ using Frame = AnalysisFile::Frame;
 // again from `at`).  Throws for a broken or short record.
 std::optional<Frame> check_frame(const unsigned char* block, std::size_t held, std::size_t at, std::uint64_t remaining,
                                  std::size_t needed, const std::string& file, const std::string& what) {
-    if (remaining < 4) throw InputError(file, what + ": end of file");
-    if (held - at < 4) return std::nullopt;
+    if (remaining < kCountBytes) throw InputError(file, what + ": end of file");
+    if (held - at < kCountBytes) return std::nullopt;
     const std::int32_t length = load_i32(block + at);
     if (length < 0) {
         throw InputError(file, what + ": broken record frame (byte count " + std::to_string(length) + ")");
@@ -64,15 +64,15 @@ std::optional<Frame> check_frame(const unsigned char* block, std::size_t held, s
     if (n < needed) {
         throw InputError(file, what + ": record holds " + count_text(n) + " bytes, " + count_text(needed) + " needed");
     }
-    if (remaining < 4 + n) throw InputError(file, what + ": end of file inside the record");
-    if (remaining < 8 + n) throw InputError(file, what + ": end of file before the record's closing byte count");
-    if (held - at < 8 + n) return std::nullopt;
-    const std::int32_t closing = load_i32(block + at + 4 + n);
+    if (remaining < kCountBytes + n) throw InputError(file, what + ": end of file inside the record");
+    if (remaining < kFrameBytes + n) throw InputError(file, what + ": end of file before the record's closing byte count");
+    if (held - at < kFrameBytes + n) return std::nullopt;
+    const std::int32_t closing = load_i32(block + at + kCountBytes + n);
     if (closing != length) {
         throw InputError(file, what + ": broken record frame (closing byte count " + std::to_string(closing) +
                                    ", opening " + std::to_string(length) + ")");
     }
-    return Frame{at + 4, n};
+    return Frame{at + kCountBytes, n};
 }
 
 // Asks the kernel for huge pages for the whole 2 MiB pages of a grid's
@@ -152,18 +152,18 @@ std::size_t AnalysisFile::read_block(int which, std::uint64_t offset, std::size_
 }
 
 Frame AnalysisFile::long_record(int which, std::uint64_t offset, std::size_t needed, const std::string& what) {
-    unsigned char count[4];
-    if (read_at(offset, count, 4) != 4) throw InputError(name_, what + ": end of file");
+    unsigned char count[kCountBytes];
+    if (read_at(offset, count, kCountBytes) != kCountBytes) throw InputError(name_, what + ": end of file");
     const std::uint64_t n = load_u32(count);
-    unsigned char closing[4];
-    if (read_at(offset + 4 + n, closing, 4) != 4) {
+    unsigned char closing[kCountBytes];
+    if (read_at(offset + kCountBytes + n, closing, kCountBytes) != kCountBytes) {
         throw InputError(name_, what + ": end of file before the record's closing byte count");
     }
     if (load_i32(closing) != load_i32(count)) {
         throw InputError(name_, what + ": broken record frame (closing byte count " + std::to_string(load_i32(closing)) +
                                     ", opening " + std::to_string(load_i32(count)) + ")");
     }
-    if (read_block(which, offset + 4, needed) != needed) {
+    if (read_block(which, offset + kCountBytes, needed) != needed) {
         throw InputError(name_, what + ": end of file inside the record");
     }
     return Frame{0, n};
@@ -195,7 +195,7 @@ AnalysisFile readheader(const std::string& name, const std::filesystem::path& di
     if (!frame) frame = file.long_record(0, 0, kHeaderBytes, what);
     file.header_ = decode_header(
         std::string_view(reinterpret_cast<const char*>(file.blocks_[0].data() + frame->body), kHeaderBytes));
-    file.offset_ = 8 + frame->size;
+    file.offset_ = kFrameBytes + frame->size;
     return file;
 }
 
@@ -211,9 +211,9 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
                                          std::to_string(jmax) + ", " + std::to_string(kmax) +
                                          ": each must be at least 1");
     }
-    // Every plane record is at least 8 + bytes-per-column x IMAX bytes long.
+    // Every plane record holds at least its frame and IMAX columns.
     const std::uint64_t record_bytes =
-        8 + static_cast<std::uint64_t>(plane_column_bytes(encoding)) * static_cast<std::uint64_t>(imax);
+        kFrameBytes + static_cast<std::uint64_t>(plane_column_bytes(encoding)) * static_cast<std::uint64_t>(imax);
     const std::uint64_t records = static_cast<std::uint64_t>(jmax) * static_cast<std::uint64_t>(kmax);
     const std::uint64_t available = file.size_ - file.offset_;
     if (records > available / record_bytes) {
@@ -254,10 +254,10 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
             DecodedPoint d;
             if (wind) {
                 d = decode_wind_column(load_i16(g), load_i16(g + 2), load_i16(g + 4), load_i16(g + 6), positive_zero_w);
-                g += 10;
+                g += kWindColumnBytes;
             } else {
                 d = decode_ruv_column(load_f32(g), load_f32(g + 4), load_f32(g + 8), load_i16(g + 12), positive_zero_w);
-                g += 18;
+                g += kRuvColumnBytes;
             }
             u[p] = d.u;
             v[p] = d.v;
@@ -273,10 +273,10 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
     // the file, a read error), the records are read one block after the
     // other below, which tells what is wrong with them in file order.
     std::size_t done = 0;  // records read, levels outermost
-    unsigned char first_count[4];
-    if (file.read_at(file.offset_, first_count, 4) == 4) {
+    unsigned char first_count[kCountBytes];
+    if (file.read_at(file.offset_, first_count, kCountBytes) == kCountBytes) {
         const std::int32_t length = load_i32(first_count);
-        const std::uint64_t stride = 8 + static_cast<std::uint64_t>(length);
+        const std::uint64_t stride = kFrameBytes + static_cast<std::uint64_t>(length);
         if (length >= 0 && static_cast<std::uint64_t>(length) >= needed_row && stride <= kPieceBytes &&
             records <= available / stride) {
             const std::size_t per_piece = static_cast<std::size_t>(kPieceBytes / stride);
@@ -301,11 +301,11 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
                     for (std::size_t m = 0; m < n; ++m) {
                         const unsigned char* rec = piece.data() + m * static_cast<std::size_t>(stride);
                         if ((m + 1) * static_cast<std::size_t>(stride) > held || load_i32(rec) != length ||
-                            load_i32(rec + 4 + length) != length) {
+                            load_i32(rec + kCountBytes + length) != length) {
                             note_astray(r0 + m);
                             return;
                         }
-                        decode_row(rec + 4, r0 + m);
+                        decode_row(rec + kCountBytes, r0 + m);
                     }
                 }
             });
@@ -342,11 +342,11 @@ void ldpln(AnalysisFile& file, AnalysisGrids& grids, int imax, int jmax, int kma
                 // its closing count are read alone.
                 const Frame whole = file.long_record(which, file.offset_, needed_row, record_name(j, k));
                 f.bodies.push_back(whole.body);
-                at = static_cast<std::size_t>(8 + whole.size);
+                at = static_cast<std::size_t>(kFrameBytes + whole.size);
                 break;
             }
             f.bodies.push_back(frame->body);
-            at = frame->body + static_cast<std::size_t>(frame->size) + 4;
+            at = frame->body + static_cast<std::size_t>(frame->size) + kCountBytes;
         }
         file.offset_ += at;
     };

@@ -22,6 +22,7 @@
 
 #include "grid/grid.h"
 #include "analysis/header.h"
+#include "analysis/bytes.h"
 #include "files/atomic_file.h"
 
 namespace radar {
@@ -31,7 +32,9 @@ inline constexpr int kWindEncoding = 0;  // five 16-bit integers per column
 inline constexpr int kRuvEncoding = 1;   // three reals, a 16-bit reflectivity, a real
 
 // Bytes of one grid column in a plane record.
-inline constexpr int plane_column_bytes(int iuv) { return iuv == kWindEncoding ? 10 : 18; }
+inline constexpr int plane_column_bytes(int iuv) {
+    return static_cast<int>(iuv == kWindEncoding ? kWindColumnBytes : kRuvColumnBytes);
+}
 
 // How the two converters' readers differ.
 struct ReaderVariant {

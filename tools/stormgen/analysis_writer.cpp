@@ -33,7 +33,7 @@ char* store_f32(char* p, float v) { return store(p, v); }
 }  // namespace
 
 std::string encode_wind_row(std::span<const WindGroup> row) {
-    std::string body(row.size() * 10, '\0');
+    std::string body(row.size() * kWindColumnBytes, '\0');
     char* p = body.data();
     for (const auto& g : row) {
         p = store_i16(p, g.direction);
@@ -46,7 +46,7 @@ std::string encode_wind_row(std::span<const WindGroup> row) {
 }
 
 std::string encode_ruv_row(std::span<const RuvGroup> row) {
-    std::string body(row.size() * 18, '\0');
+    std::string body(row.size() * kRuvColumnBytes, '\0');
     char* p = body.data();
     for (const auto& g : row) {
         p = store_f32(p, g.u);
