@@ -14,7 +14,7 @@
 
 #include "analysis/header.h"
 #include "cf/product_description.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 
 namespace radar {
 

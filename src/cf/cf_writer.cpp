@@ -12,7 +12,8 @@
 #include "files/errors.h"
 #include "grid/grid.h"
 #include "nc/nc_product.h"
-#include "product/kit.h"
+#include "product/attributes.h"
+#include "product/flight_time.h"
 #include "text/fields.h"
 
 namespace radar {

@@ -13,7 +13,7 @@
 #include "cf/chunk_writer.h"
 #include "grid/grid.h"
 #include "nc/nc_product.h"
-#include "product/kit.h"
+#include "product/attributes.h"
 
 namespace radar {
 

@@ -8,7 +8,7 @@
 #include "cf/cf_layout.h"
 #include "cf/permute.h"
 #include "files/errors.h"
-#include "product/kit.h"
+#include "product/attributes.h"
 
 namespace radar {
 

@@ -18,6 +18,7 @@
 #include "text/diag.h"
 #include "text/fields.h"
 #include "text/fortran_format.h"
+#include "product/attributes.h"
 
 namespace radar {
 

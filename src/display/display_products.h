@@ -16,7 +16,7 @@
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 
 namespace radar {
 

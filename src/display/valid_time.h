@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "product/kit.h"
+#include "product/flight_time.h"
 
 namespace radar {
 

@@ -9,7 +9,9 @@
 #include "files/errors.h"
 #include "nc/nc_product.h"
 #include "text/diag.h"
-#include "product/kit.h"
+#include "product/attributes.h"
+#include "product/flight_time.h"
+#include "product/preamble.h"
 #include "grid/reorder.h"
 
 namespace radar {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "files/errors.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 #include "readback/plan.h"
 #include "readback/variables.h"
 #include "text/fields.h"

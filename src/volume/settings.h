@@ -11,7 +11,7 @@
 
 #include "files/errors.h"
 #include "nc/nc_file.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 
 namespace radar {
 

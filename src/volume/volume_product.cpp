@@ -11,6 +11,8 @@
 #include "nc/nc_product.h"
 #include "text/diag.h"
 #include "volume/settings.h"
+#include "product/preamble.h"
+#include "product/attributes.h"
 
 namespace radar {
 

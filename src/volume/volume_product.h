@@ -17,7 +17,7 @@
 #include "grid/coordinates.h"
 #include "grid/grid.h"
 #include "nc/nc_file.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 
 namespace radar {
 

@@ -13,7 +13,7 @@
 #include "files/errors.h"
 #include "grid/coordinates.h"
 #include "grid/grid.h"
-#include "product/kit.h"
+#include "product/flight_time.h"
 #include "support/known_analysis.h"
 #include "support/workdir.h"
 #include "text/fields.h"

@@ -1,14 +1,8 @@
-#include "product/kit.h"
+#include "product/attributes.h"
 
 #include <netcdf.h>
 
-#include <array>
-#include <cmath>
-
-#include "files/errors.h"
-#include "text/diag.h"
 #include "text/fields.h"
-#include "text/fortran_format.h"
 
 namespace radar {
 
@@ -67,31 +61,6 @@ constexpr HeaderAttribute kHeaderAttributes[] = {
 
 }  // namespace
 
-int full_year(int yy) { return yy > 50 ? yy + 1900 : yy + 2000; }
-
-FlightDate flight_date(const Header& h, const std::string& analysis) {
-    int parts[3] = {};
-    for (std::size_t n = 0; n < 3; ++n) {
-        const auto field = columns(h.fltname(), 2 * n + 1, 2 * n + 2);
-        const auto value = read_int_field(field);
-        if (!value) {
-            throw InputError(analysis, "FLTNAME '" + h.fltname() + "': columns 1-6 do not hold a date (YYMMDD)");
-        }
-        parts[n] = *value;
-    }
-    return {full_year(parts[0]), parts[1], parts[2]};
-}
-
-std::string units_text(const FlightDate& d) {
-    return "seconds since " + format_i(d.year, 4) + "-" + format_i(d.month, 2, 2) + "-" + format_i(d.day, 2, 2) +
-           " 00:00:00 00:00";
-}
-
-float time_value(const Header& h) {
-    if (h.stime() <= h.etime1() && h.etime1() <= h.etime()) return h.etime1();
-    return std::trunc((h.stime() + h.etime()) * 0.5f);
-}
-
 void put_header_attributes(NcFile& nc, const Header& h) {
     for (const auto& a : kHeaderAttributes) {
         switch (a.source) {
@@ -121,27 +90,6 @@ void put_field_attributes(NcFile& nc, int varid, const char* units) {
     nc.put_att_float(varid, "valid_range", kValidRange);
     nc.put_att_float(varid, "valid_min", -900.0f);
     nc.put_att_float(varid, "valid_max", 900.0f);
-}
-
-void print_preamble(std::ostream& out, const Header& h, const Preamble& p) {
-    diag(out, "IMAX,JMAX,KMAX = ", h.imax(), h.jmax(), h.kmax());
-    diag(out, "NF90_FLOAT = ", NC_FLOAT);
-    diag(out, "NF90_NOCLOBBER = ", NC_NOCLOBBER);
-    diag(out, "NF90_NETCDF4 = ", NC_NETCDF4);
-    diag(out, "NF90_CLASSIC_MODEL = ", NC_CLASSIC_MODEL);
-    diag(out, p.format_label, p.format);
-}
-
-void print_created(std::ostream& out, const NcFile& nc, const Preamble& p) {
-    diag(out, p.created_label, p.format);
-    diag(out, "CREATE,ISTAT,NCID = ", nc.create_status(), nc.ncid());
-}
-
-std::array<int, 4> define_dimensions(NcFile& nc, const std::array<Dimension, 4>& dims, std::ostream& out) {
-    static constexpr const char* kLabels[4] = {"IDIM1,ISTAT = ", "IDIM2,ISTAT = ", "IDIM3,ISTAT = ", "IDIM4,ISTAT = "};
-    std::array<int, 4> ids{};
-    for (std::size_t n = 0; n < dims.size(); ++n) diag(out, kLabels[n], nc.def_dim(dims[n].name, dims[n].length, ids[n]));
-    return ids;
 }
 
 }  // namespace radar
