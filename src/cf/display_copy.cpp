@@ -165,7 +165,7 @@ private:
     NcVar coordinate(const char* name, const char* dim) const {
         const auto id = nc_.find_var(name);
         if (!id) not_a(std::string("no variable ") + name);
-        const NcVar v = nc_.var(*id);
+        NcVar v = nc_.var(*id);
         expect(v, {dim});
         return v;
     }

@@ -201,7 +201,7 @@ ReadGuard::ReadGuard(dev_t device, ino_t inode, std::string name) {
 
 ReadGuard::~ReadGuard() { readings()[slot_].in_use = false; }
 
-AtomicFile::AtomicFile(std::filesystem::path final_path, std::string name, Access access)
+AtomicFile::AtomicFile(const std::filesystem::path& final_path, std::string name, Access access)
     : name_(name.empty() ? final_path.string() : std::move(name)) {
     target_ = through_links(final_path, name_);
     struct stat st {};

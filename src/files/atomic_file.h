@@ -34,7 +34,7 @@ public:
     // Reserves the file for `final_path`.  Throws ProductError naming the
     // output (`name`, the final path by default) when it cannot be made, or
     // when the final name is an input being read.
-    explicit AtomicFile(std::filesystem::path final_path, std::string name = {}, Access access = Access::any);
+    explicit AtomicFile(const std::filesystem::path& final_path, std::string name = {}, Access access = Access::any);
     ~AtomicFile();  // abandons the file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -62,7 +62,7 @@ std::string wind_sibling(const std::string& name) {
     const std::string prefix = maxdbz.substr(0, at);
     if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + kSample.size()) return {};
     const std::string id = name.substr(prefix.size(), kSample.size());
-    const std::string own = maxdbz_file_name(id), wind = wind_file_name(id);
+    std::string own = maxdbz_file_name(id), wind = wind_file_name(id);
     if (name == own) return wind;
     if (name == cf_copy_path(own).string()) return cf_copy_path(wind).string();
     if (name == own + ".gz") return wind + ".gz";

@@ -285,7 +285,7 @@ PlanReader::PlanReader(const NcFile& nc, const ProductInfo& info) : nc_(nc), inf
 }
 
 OnAxes PlanReader::on_grid(const NcVar& v) const {
-    const OnAxes on(nc_, info_, v, axes_);
+    OnAxes on(nc_, info_, v, axes_);
     if (on.columns() != static_cast<std::size_t>(grid_.ni) || on.rows() != static_cast<std::size_t>(grid_.nj)) {
         throw InputError(info_.file, "variable " + v.name + " does not match the grid's positions");
     }

@@ -10,8 +10,7 @@ namespace {
 
 // A one-dimensional coordinate, its variable named like its dimension.
 NcVar coordinate(const NcFile& nc, const ProductInfo& info, const char* name) {
-    const NcVar v = require_var(nc, info, name, {name});
-    return v;
+    return require_var(nc, info, name, {name});
 }
 
 // A section field, [i * nk + k]: radius slowest, as the product stores it.
