@@ -13,19 +13,15 @@
 
 #include "files/errors.h"
 #include "fuzz_support.h"
+#include "shell_words.h"
 #include "scripts/jobwright.h"
 #include "scripts/script_words.h"
 #include "scripts/tallywright.h"
 
 namespace {
 
+using radar::fuzzing::literal_for_the_shell;
 using radar::scripts::WordKind;
-
-bool literal_for_the_shell(char c, WordKind kind) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    if (c == '.' || c == '_' || c == '+' || c == '-') return true;
-    return c == '/' && kind == WordKind::program_dir;
-}
 
 // The word of `raw`, or nothing when the check refuses it.
 std::optional<std::string> checked(std::string_view raw, WordKind kind) {

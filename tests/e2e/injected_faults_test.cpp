@@ -59,7 +59,9 @@ ProgramRun run_with_fault(const std::string& bin, const std::string& args, const
                       " RADARCAST_FAULT_NTH=" + std::to_string(nth) + " RADARCAST_FAULT_ERRNO=EIO" +
                       " RADARCAST_FAULT_LOG=" + quoted(log);
     // A sanitizer build wants its runtime first; the library comes before it.
+    // Nor may it add lines to standard error (the leaks it was told to pass over).
     env += " ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}";
+    env += " LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0";
     return run_program("env", env + " " + quoted(fs::path(bin)) + " " + args, dir);
 }
 
