@@ -34,7 +34,7 @@
 #include "nc/declared_length.h"
 #include "nc/nc_file.h"
 #include "product/kit.h"
-#include "quicklook/centre.h"
+#include "centre/centre.h"
 #include "quicklook/picture.h"
 #include "quicklook/product.h"
 
@@ -235,7 +235,7 @@ void read_everything(const std::filesystem::path& path, const std::string& name)
         }
         GeoGrid grid;
         Field u, v;
-        if (read_display_wind(nc, 2.0, grid, u, v)) circulation_centre(grid, u, v);
+        if (read_display_wind(nc, 2.0, grid, u, v)) centre::circulation_centre(grid, u, v);
     } catch (const InputError& e) {
         FUZZ_CHECK(e.file() == name);
     }
