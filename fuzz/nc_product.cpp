@@ -35,7 +35,8 @@
 #include "nc/nc_file.h"
 #include "product/kit.h"
 #include "centre/centre.h"
-#include "quicklook/picture.h"
+#include "quicklook/plan_view.h"
+#include "quicklook/section_view.h"
 #include "quicklook/product.h"
 
 namespace {
@@ -223,13 +224,13 @@ void read_everything(const std::filesystem::path& path, const std::string& name)
             try {
                 const PlanData plan = read_plan(nc, info, p, 2.0);
                 FUZZ_CHECK(plan.shade.size() == static_cast<std::size_t>(plan.grid.ni) * plan.grid.nj);
-                plan_layout(plan);
+                plan_layout(plan, info);
             } catch (const InputError& e) {
                 FUZZ_CHECK(e.file() == name);
             }
         }
         try {
-            section_layout(read_section(nc, info));
+            section_layout(read_section(nc, info), info);
         } catch (const InputError& e) {
             FUZZ_CHECK(e.file() == name);
         }

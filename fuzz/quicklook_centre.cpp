@@ -11,7 +11,8 @@
 
 #include "files/errors.h"
 #include "fuzz_support.h"
-#include "quicklook/picture.h"
+#include "quicklook/page.h"
+#include "quicklook/plan_view.h"
 #include "quicklook/quicklook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         po.centre = o.centre;
         po.centre_note = "as given";
         const auto path = radar::fuzzing::scratch_dir() / "p_maxdbz.svg";
-        write_plan(plan, info, po, path, "p_maxdbz.svg");
+        write_sheet(plan_sheet(plan, info, po), path, "p_maxdbz.svg");
     }
     return 0;
 }

@@ -194,7 +194,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
             cairo_clip(cr);
             broken_line(
                 cr, values.size(), [&](std::size_t i) { return l.x_of(d.radius[i]); },
-                [&](std::size_t i) { return values[i] == values[i] ? y_of(values[i]) : std::nan(""); });
+                [&](std::size_t i) { return values[i] == values[i] ? y_of(static_cast<double>(values[i])) : std::nan(""); });
             cairo_restore(cr);
         };
         for (int p = 0; p < 3; ++p) {
