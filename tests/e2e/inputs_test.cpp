@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "small_run.h"
 #include "support/run_program.h"
+#include "support/small_run.h"
 #include "support/workdir.h"
 
 namespace radar::testing {
