@@ -79,7 +79,7 @@ void paint_radius_height(cairo_t* cr, const Box& b, double r_lo, double r_hi, do
                 continue;
             }
             const float v = value(i, k);
-            put(px, v == v ? scale.colour(v) : kMissingColour);
+            put(px, v == v ? scale.colour(static_cast<double>(v)) : kMissingColour);
         }
     });
 }
