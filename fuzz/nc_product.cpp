@@ -212,7 +212,7 @@ bool make_product(Bytes& in, std::uint8_t mode, const std::filesystem::path& pat
 void read_everything(const std::filesystem::path& path, const std::string& name) {
     try {
         const ProductFile product = read_product(path, name);
-        for (const auto& a : product.description().arrays) FUZZ_CHECK(!a.values.empty());
+        for (const auto& a : product.description().arrays) FUZZ_CHECK(a.size() > 0);
     } catch (const InputError& e) {
         FUZZ_CHECK(e.file() == name);
     }
