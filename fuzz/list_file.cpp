@@ -11,17 +11,13 @@
 #include "files/errors.h"
 #include "files/list_file.h"
 #include "fuzz_support.h"
+#include "shell_words.h"
 #include "scripts/script_words.h"
 
 namespace {
 
+using radar::fuzzing::literal_for_the_shell;
 using radar::scripts::WordKind;
-
-bool literal_for_the_shell(char c, WordKind kind) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    if (c == '.' || c == '_' || c == '+' || c == '-') return true;
-    return c == '/' && kind == WordKind::program_dir;
-}
 
 void check_word(const std::string& raw, WordKind kind, std::size_t line_no) {
     using namespace radar::scripts;

@@ -15,6 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSampleKm = 1.0;  // spacing of the resampled wind
 constexpr double kCoarseStepKm = 5.0;  // spacing of the first search
+constexpr double kMaxSamples = 4e6;  // 2000 km square
 constexpr int kCirclePoints = 48;
 constexpr double kRadiiKm[] = {10, 20, 30, 40, 50, 60};
 
@@ -96,10 +97,14 @@ KmWind resample(const GeoGrid& g, const Field& u, const Field& v, LatLon ref) {
     km_from(ref, {lat_s, lon_e}, x2, y2);
     xe = std::max(xe, x2);
     KmWind w;
+    // A grid wider than any analysis (its longitudes or latitudes wild) is
+    // not resampled: nothing is made, and no centre is found in it.
+    const double nx = std::ceil((xe - xw) / kSampleKm) + 1, ny = std::ceil((yn - ys) / kSampleKm) + 1;
+    if (!(nx * ny <= kMaxSamples)) return w;
     w.x0 = xw;
     w.y0 = ys;
-    w.nx = static_cast<int>(std::ceil((xe - xw) / kSampleKm)) + 1;
-    w.ny = static_cast<int>(std::ceil((yn - ys) / kSampleKm)) + 1;
+    w.nx = static_cast<int>(nx);
+    w.ny = static_cast<int>(ny);
     const std::size_t total = static_cast<std::size_t>(w.nx) * static_cast<std::size_t>(w.ny);
     w.u.assign(total, std::numeric_limits<float>::quiet_NaN());
     w.v = w.u;
@@ -258,6 +263,7 @@ std::optional<LatLon> circulation_centre(const GeoGrid& g, const Field& u, const
     const int jm = g.nj / 2;
     const LatLon ref{g.row_lat[static_cast<std::size_t>(jm)], g.lon_at(g.ni / 2, jm)};
     const KmWind w = resample(g, u, v, ref);
+    if (w.nx == 0) return std::nullopt;
     const Circle circle;
 
     // The search area in km about `ref`.

@@ -181,7 +181,7 @@ std::string iso_time(const FlightDate& date, double seconds) {
 
 std::optional<TimeCoverage> time_coverage(const Header& h, const FlightDate& date) {
     constexpr double kTenDays = 10 * 86400.0;
-    const double start = h.stime(), end = h.etime();
+    const double start = static_cast<double>(h.stime()), end = static_cast<double>(h.etime());
     const auto usable = [&](double s) { return std::isfinite(s) && s >= 0.0 && s < kTenDays; };
     if (!usable(start) || !usable(end)) return std::nullopt;
     return TimeCoverage{iso_time(date, start), iso_time(date, end < start ? end + 86400.0 : end)};

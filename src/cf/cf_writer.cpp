@@ -211,7 +211,7 @@ private:
             if (a.size() != 1) fail("the time has " + std::to_string(a.size()) + " values, not 1");
             float value = 0.0f;
             take(a, 0, std::span<float>(&value, 1));
-            const double t = value;
+            const double t = static_cast<double>(value);
             nc.put_vara_double(id, {0}, {1}, &t);
             return;
         }

@@ -279,13 +279,13 @@ void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::
             const float* level = dbz.data() + ni * (j + nj * k);
             for (std::size_t i = 0; i < ni; ++i) {
                 const float value = row.value(static_cast<int>(i), [level](int n) { return level[n]; });
-                m[i] = k == 0 ? value : column_maximum(static_cast<float>(m[i]), value);
+                m[i] = static_cast<double>(k == 0 ? value : column_maximum(static_cast<float>(m[i]), value));
             }
         }
         for (std::size_t i = 0; i < ni; ++i) {
             float whole = std::trunc(static_cast<float>(m[i]));
             if (whole == 0.0f) whole = 0.0f;  // -0.5 is stored as 0, not -0
-            m[i] = whole;
+            m[i] = static_cast<double>(whole);
         }
     }
 }
@@ -312,8 +312,8 @@ void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>
             // wind alone.
             a = a < -250.0f ? a * 0.0f : a + 0.0f;
             b = b < -250.0f ? b * 0.0f : b + 0.0f;
-            u_knots[i + ni * j] = a;
-            v_knots[i + ni * j] = b;
+            u_knots[i + ni * j] = static_cast<double>(a);
+            v_knots[i + ni * j] = static_cast<double>(b);
         }
     }
 }

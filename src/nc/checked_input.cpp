@@ -75,6 +75,13 @@ public:
             if (filled_ > limit_) too_long();
         }
         if (!member_done) throw InputError(name_, "gunzip: the gzip data ends early (the file is truncated)");
+        if (!decided_) {
+            // Too short to tell before the end: a few bytes that are no netCDF file.
+            const DeclaredLength d = declared_length(std::span<const unsigned char>(out_.data(), filled_));
+            if (d.kind == DeclaredLength::Kind::short_header && !d.classic) {
+                throw InputError(name_, "gunzip: the gzip data does not hold a netCDF file");
+            }
+        }
         out_.resize(filled_);
         out_.shrink_to_fit();
         return std::move(out_);

@@ -34,6 +34,9 @@ void draw_rings(cairo_t* cr, const PlanLayout& l, LatLon c) {
             far_km = std::max(far_km, std::hypot(e, n));
         }
     }
+    // No place is farther than half the Earth's circumference away: a centre
+    // or a map of wild longitudes gets no more rings than that.
+    far_km = std::min(far_km, 20040.0);
     cairo_set_line_width(cr, 1.3);
     for (double r = kRingSpacingKm; r <= far_km; r += kRingSpacingKm) {
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
@@ -69,8 +72,8 @@ void draw_wind(cairo_t* cr, const PlanLayout& l, const PlanData& data, bool vect
             const std::size_t n = g.index(i, j);
             const float u = data.u_kt[n], v = data.v_kt[n];
             if (!(u == u && v == v)) continue;
-            if (vectors) draw_arrow(cr, px, py, u, v);
-            else draw_barb(cr, px, py, u, v, southern);
+            if (vectors) draw_arrow(cr, px, py, static_cast<double>(u), static_cast<double>(v));
+            else draw_barb(cr, px, py, static_cast<double>(u), static_cast<double>(v), southern);
         }
     }
 }
@@ -164,7 +167,7 @@ Sheet plan_sheet(const PlanData& data, const ProductInfo& info, const PlanOption
                     continue;
                 }
                 const float v = data.shade[g.index(i, j)];
-                put(px, v == v ? data.scale.colour(v) : kMissingColour);
+                put(px, v == v ? data.scale.colour(static_cast<double>(v)) : kMissingColour);
             }
         });
 

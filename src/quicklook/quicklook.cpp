@@ -28,7 +28,7 @@ bool parse_centre(const std::string& text, LatLon& c) {
     const auto comma = text.find(',');
     if (comma == std::string::npos) return false;
     return parse_number(text.substr(0, comma), c.lat) && parse_number(text.substr(comma + 1), c.lon) &&
-           std::fabs(c.lat) < 90.0;
+           std::fabs(c.lat) < 90.0 && std::fabs(c.lon) <= 360.0;
 }
 
 constexpr Picture kPictures[] = {Picture::automatic, Picture::maxdbz, Picture::wind,    Picture::tangential,

@@ -79,7 +79,7 @@ void paint_radius_height(cairo_t* cr, const Box& b, double r_lo, double r_hi, do
                 continue;
             }
             const float v = value(i, k);
-            put(px, v == v ? scale.colour(v) : kMissingColour);
+            put(px, v == v ? scale.colour(static_cast<double>(v)) : kMissingColour);
         }
     });
 }
@@ -194,7 +194,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
             cairo_clip(cr);
             broken_line(
                 cr, values.size(), [&](std::size_t i) { return l.x_of(d.radius[i]); },
-                [&](std::size_t i) { return values[i] == values[i] ? y_of(values[i]) : std::nan(""); });
+                [&](std::size_t i) { return values[i] == values[i] ? y_of(static_cast<double>(values[i])) : std::nan(""); });
             cairo_restore(cr);
         };
         for (int p = 0; p < 3; ++p) {

@@ -138,7 +138,7 @@ GeoGrid read_grid(const NcFile& nc, const ProductInfo& info, Axes& axes) {
         g.row_lat.assign(static_cast<std::size_t>(g.nj), 0.0);
         g.lon.assign(lons.begin(), lons.end());
         for (int j = 0; j < g.nj; ++j) {
-            g.row_lat[static_cast<std::size_t>(j)] = lats[g.index(0, j)];
+            g.row_lat[static_cast<std::size_t>(j)] = static_cast<double>(lats[g.index(0, j)]);
             for (int i = 0; i < g.ni; ++i) {
                 if (std::fabs(lats[g.index(i, j)] - lats[g.index(0, j)]) > 1e-4f) {
                     throw InputError(info.file, lat->name + " varies along grid row " + std::to_string(j + 1) +

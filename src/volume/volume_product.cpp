@@ -104,8 +104,9 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     const std::initializer_list<int> field_dims{x_dim, y_dim, level_dim, time_dim};
     std::array<int, kFieldCount> id{};
     auto define = [&](FieldIndex f) { return nc.def_var(kFieldNames[f], NC_FLOAT, field_dims, id[f]); };
-    auto print_ids = [&](const char* label, int status, FieldIndex f) {
-        diag(out, label, status, time_dim, level_dim, y_dim, x_dim, id[f]);
+    // The dimensions by copy: clang 14 cannot capture a structured binding.
+    auto print_ids = [&, t = time_dim, l = level_dim, y = y_dim, x = x_dim](const char* label, int status, FieldIndex f) {
+        diag(out, label, status, t, l, y, x, id[f]);
     };
     print_ids("ISTAT,IDIMIDS,IUVARID = ", define(kU), kU);
     put_field_attributes(nc, id[kU], kWindUnits);

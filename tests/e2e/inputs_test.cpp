@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/small_run.h"
 #include "support/workdir.h"
 
 namespace radar::testing {
@@ -134,20 +135,11 @@ const TextInput kTextInputs[] = {
 // analysis in both converters' lists, the inbound leg's analysis named so
 // (columns 20-26), both flight tracks, a summary and the settings file.
 void prepare_inputs(const TempDir& dir, const std::string& name) {
-    ASSERT_EQ(run_program(STORMGEN_BIN, "-o a.w --imax 8 --jmax 6 --kmax 3", dir).status, 0);
+    prepare_small_run(dir);
     const std::string inbound = "0123456789abcdefghiinbound";
     fs::create_symlink("a.w", dir / inbound);
-    dir.write("infiles", "a.w\n");
-    dir.write("outfiles", "a.nc\n");
-    dir.write("infiles_profile", (name == "aziradin" ? inbound : "a.w") + "\n");
-    dir.write("outfiles_profile", "p.nc\n");
-    std::string track;
-    for (int g = 0; g < 9; ++g) {
-        for (int t = 0; t < 400; ++t) track += " 1.0";
-        track += "\n";
-    }
-    dir.write("aziradout", track);
-    dir.write("aziradin", track);
+    if (name == "aziradin") dir.write("infiles_profile", inbound + "\n");
+    fs::copy_file(dir / "aziradout", dir / "aziradin");
     std::string summary;
     for (int n = 0; n < 16; ++n) summary += "\n";
     dir.write("summary", summary);

@@ -181,6 +181,7 @@ TEST(CheckedOpen, GzipDataThatIsNotAWholeNetcdfFileIsRefused) {
     // (about 100 KB of gzip data).
     shell("(cat " + p + "; head -c 100000000 /dev/zero) | gzip -c > " + at("bomb.nc.gz"));
     shell("head -c 100000000 /dev/zero | gzip -c > " + at("zeros.nc.gz"));
+    shell("printf x | gzip -c > " + at("byte.nc.gz"));
     shell("gzip -c " + p + " > " + at("p.nc.gz"));
     cut(dir / "p.nc.gz", dir / "short.nc.gz", size_of(dir / "p.nc.gz") / 2);
     shell("head -c " + std::to_string(size * 9 / 10) + " " + p + " | gzip -c > " + at("cut.nc.gz"));
@@ -193,6 +194,7 @@ TEST(CheckedOpen, GzipDataThatIsNotAWholeNetcdfFileIsRefused) {
         {"bomb.nc.gz", "gunzip: the gzip data expands beyond the " + std::to_string(size) +
                            " bytes its netCDF header declares"},
         {"zeros.nc.gz", "gunzip: the gzip data does not hold a netCDF file"},
+        {"byte.nc.gz", "gunzip: the gzip data does not hold a netCDF file"},
         {"short.nc.gz", "gunzip: the gzip data ends early (the file is truncated)"},
         {"cut.nc.gz", "file is truncated: header says " + std::to_string(size) + " bytes, file has " +
                           std::to_string(size * 9 / 10)},

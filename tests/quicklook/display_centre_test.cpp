@@ -31,7 +31,7 @@ TEST(CirculationCentre, OfTheWindDisplayProductLiesAtTheAnalysisOrigin) {
     ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
     const auto found = circulation_centre(grid, u, v);
     ASSERT_TRUE(found.has_value());
-    EXPECT_LT(km_between({place.lat, place.lon}, *found), 1.0) << found->lat << " " << found->lon;
+    EXPECT_LT(km_between({static_cast<double>(place.lat), static_cast<double>(place.lon)}, *found), 1.0) << found->lat << " " << found->lon;
 }
 
 // The generator's storm is stronger on one side and moves: the circle

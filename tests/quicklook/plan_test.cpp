@@ -25,7 +25,7 @@ using Drawn = DrawnPlan;
 
 Drawn draw(const TempDir& dir, const StormPlace& place, const std::string& product,
            Picture picture = Picture::automatic, std::optional<double> height = std::nullopt) {
-    return draw_plan(dir, {place.lat, place.lon}, product, picture, height);
+    return draw_plan(dir, {static_cast<double>(place.lat), static_cast<double>(place.lon)}, product, picture, height);
 }
 
 struct Placement {
@@ -156,7 +156,7 @@ TEST(PlanPicture, DisplayProductsRingTheGivenCentreOrTheCirculationCentre) {
         quicklook::Options o;
         o.inputs = {(dir / kStormMaxdbz).string()};
         o.output = (dir / "given.png").string();
-        o.centre = quicklook::offset_km({p.place.lat, p.place.lon}, 20, 0);
+        o.centre = quicklook::offset_km({static_cast<double>(p.place.lat), static_cast<double>(p.place.lon)}, 20, 0);
         std::ostringstream out, err;
         ASSERT_EQ(quicklook::run_quicklook(o, out, err), 0) << err.str();
         Drawn given = draw(dir, p.place, kStormMaxdbz);
@@ -206,7 +206,7 @@ TEST(PlanPicture, AxesAreTickedAtTheLatitudesAndLongitudesTheyName) {
             EXPECT_NE(sides.find('W'), std::string::npos);
         }
         // The storm's latitude is a tick, and the centre's cross lies on it.
-        const double origin_lat = p.place.lat;
+        const double origin_lat = static_cast<double>(p.place.lat);
         EXPECT_NE(std::find_if(l.lat_ticks.begin(), l.lat_ticks.end(),
                                [&](double t) { return std::fabs(t - origin_lat) < 1e-9; }),
                   l.lat_ticks.end());

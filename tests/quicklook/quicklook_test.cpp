@@ -42,6 +42,8 @@ TEST(Arguments, ParseIntoOptionsOrAUsageError) {
         {{"-f", "gif", "a.nc"}, Parsed::usage_error},
         {{"--centre", "95,10", "a.nc"}, Parsed::usage_error},
         {{"--centre", "26.5", "a.nc"}, Parsed::usage_error},
+        {{"--centre", "0,1e300", "a.nc"}, Parsed::usage_error},  // its rings would never end
+        {{"--centre", "26.5,271.75", "a.nc"}, Parsed::run},
         {{"--", "--odd-name.nc"}, Parsed::run},
         // Options the picture asked for cannot use.
         {{"-p", "maxdbz", "--height", "3", "a.nc"}, Parsed::usage_error},

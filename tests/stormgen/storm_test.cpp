@@ -250,7 +250,7 @@ TEST(Storm, StrongestEyewallAtTheChosenAzimuth) {
             EXPECT_LE(std::abs(wrap_deg(az_earth - q)), 10.0) << quadrant << " " << z;
         }
         // vmax is the peak storm-relative tangential wind, at R(0).
-        const Polar p = at(storm.eyewall_radius_km(0.0), quadrant);
+        const Polar p = at(static_cast<double>(storm.eyewall_radius_km(0.0)), static_cast<double>(quadrant));
         const StormWind rel = storm.storm_relative_wind(p.x, p.y, 0.0);
         EXPECT_NEAR(storm.sense() * (rel.v * p.x - rel.u * p.y) / std::hypot(p.x, p.y), 55.0, 1e-9);
     }

@@ -25,12 +25,14 @@ struct GeneratedStorm {
     Storm storm;
 
     GeneratedStorm(const StormSettings& s, float lat, float lon)
-        : settings(s), header(storm_header(s)), storm(s, lat) {
+        : settings(s), header(storm_header(s)), storm(s, static_cast<double>(lat)) {
         header.reals[2] = lat;
         header.reals[3] = lon;
     }
 
-    quicklook::LatLon origin() const { return {header.reals[2], header.reals[3]}; }
+    quicklook::LatLon origin() const {
+        return {static_cast<double>(header.reals[2]), static_cast<double>(header.reals[3])};
+    }
     double x_of(int i) const { return (i - 0.5) * static_cast<double>(header.dx()) - static_cast<double>(header.x0()); }
     double y_of(int j) const { return (j - 0.5) * static_cast<double>(header.dy()) - static_cast<double>(header.y0()); }
     double z_of(int k) const { return (k - 1) * static_cast<double>(header.dz()) + static_cast<double>(header.z0()); }

@@ -30,7 +30,7 @@ TEST(PolarGrid, RingsReachTheNearestSideOfTheCellCentres) {
         {{-63, -61, 61, 63}, {-63, -1, 1, 63}, 0.0, 0.0, 2.0, 32},
         // Coordinates stored as 4-byte reals: 0.7 as a float is a hair short
         // of 0.7 km, and the ring of 7 x 0.1 km still counts.
-        {{-0.7, 0.7f}, {-0.7f, 0.7}, 0.0, 0.0, 0.1, 8},
+        {{-0.7, static_cast<double>(0.7f)}, {static_cast<double>(-0.7f), 0.7}, 0.0, 0.0, 0.1, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ring_count(c.x, c.y, c.cx, c.cy, c.dr), c.rings) << c.cx << "," << c.cy << " dr " << c.dr;

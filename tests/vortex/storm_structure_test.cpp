@@ -60,7 +60,7 @@ TEST(StormStructure, RmwVmaxAndAsymmetryAtSeveralHeightsAndSizes) {
             EXPECT_NEAR(st.vmax[k], peak, 0.02 * peak) << where;
 
             const std::size_t at = st.at(k, *st.rmw_ring[k]);
-            EXPECT_LE(angle_between(st.vt_wn1_phase[at], c.max_azimuth), 10.0) << where;
+            EXPECT_LE(angle_between(static_cast<double>(st.vt_wn1_phase[at]), static_cast<double>(c.max_azimuth)), 10.0) << where;
             const double asymmetry = vmax * decay(z) * aw / (1.0 + aw);
             EXPECT_NEAR(st.vt_wn1_amplitude[at], asymmetry, 0.05 * asymmetry) << where;
             EXPECT_NEAR(st.coverage[at], 1.0f, 0.0f) << where;
@@ -87,7 +87,7 @@ TEST(StormStructure, EyewallReflectivityPeaksNearTheRmw) {
         EXPECT_LE(std::fabs(*sum.max_reflectivity_radius - (30.0 + 0.8 * heights[k])), 2.0 * 2.0) << heights[k];
         // The eyewall's wavenumber one: 22 ar at the ring's peak, at the strongest azimuth.
         const std::size_t at = st.at(k, static_cast<std::size_t>(*sum.max_reflectivity_radius / 2.0));
-        EXPECT_LE(angle_between(st.dbz_wn1_phase[at], 45.0), 10.0);
+        EXPECT_LE(angle_between(static_cast<double>(st.dbz_wn1_phase[at]), 45.0), 10.0);
         EXPECT_NEAR(st.dbz_wn1_amplitude[at], 22.0 * 0.45, 0.1 * 22.0 * 0.45);
     }
 }
@@ -121,9 +121,9 @@ TEST(StormStructure, SouthernStormIsTheNorthernMirrored) {
         EXPECT_NEAR(s.vt_wn1_amplitude[at], n.vt_wn1_amplitude[at], 1e-4) << where;
         EXPECT_NEAR(s.dbz_wn2_amplitude[at], n.dbz_wn2_amplitude[at], 1e-4) << where;
         if (at % n.rings() == 0) continue;  // the centre's phases are the rounding's
-        EXPECT_LE(angle_between(s.vt_wn1_phase[at], mirrored(n.vt_wn1_phase[at], 360.0)), 1e-2) << where;
-        EXPECT_LE(angle_between(s.dbz_wn1_phase[at], mirrored(n.dbz_wn1_phase[at], 360.0)), 1e-2) << where;
-        EXPECT_LE(angle_between(2 * s.vt_wn2_phase[at], 2 * mirrored(n.vt_wn2_phase[at], 180.0)), 2e-2) << where;
+        EXPECT_LE(angle_between(static_cast<double>(s.vt_wn1_phase[at]), static_cast<double>(mirrored(n.vt_wn1_phase[at], 360.0))), 1e-2) << where;
+        EXPECT_LE(angle_between(static_cast<double>(s.dbz_wn1_phase[at]), static_cast<double>(mirrored(n.dbz_wn1_phase[at], 360.0))), 1e-2) << where;
+        EXPECT_LE(angle_between(2 * static_cast<double>(s.vt_wn2_phase[at]), 2 * static_cast<double>(mirrored(n.vt_wn2_phase[at], 180.0))), 2e-2) << where;
     }
     for (std::size_t k = 0; k < heights.size(); ++k) {
         EXPECT_NEAR(s.vmax[k], n.vmax[k], 1e-4);

@@ -119,7 +119,7 @@ TEST(Vortexcast, StructureFileAndLineHoldTheStormsKnownAnswers) {
         const double peak = 55.0 * decay(2.0) / 1.25 * std::pow(32.0 / 31.6, -0.6);
         EXPECT_NEAR(std::stod(row.at("vmax_m_s")), peak, 0.02 * peak);
         EXPECT_LE(std::fabs(std::stod(row.at("rmw_km")) - 31.6), 2.0);
-        EXPECT_LE(angle_between(std::stod(row.at("vt_wn1_phase_deg")), c.max_azimuth), 10.0);
+        EXPECT_LE(angle_between(std::stod(row.at("vt_wn1_phase_deg")), static_cast<double>(c.max_azimuth)), 10.0);
         EXPECT_NEAR(std::stod(row.at("vt_wn1_amplitude_m_s")), 55.0 * decay(2.0) * 0.25 / 1.25, 0.6);
         EXPECT_EQ(row.at("coverage_at_rmw"), "1.0000");
         EXPECT_EQ(row.at("tilt_km"), "");  // no --find-centre

@@ -54,7 +54,7 @@ float real(const std::string& option, const std::string& value, double lo, bool 
     return *v;
 }
 
-constexpr double kHuge = std::numeric_limits<float>::max();
+constexpr double kHuge = static_cast<double>(std::numeric_limits<float>::max());
 
 float any_real(const std::string& option, const std::string& value) {
     return real(option, value, -kHuge, false, kHuge, "a finite number");
