@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,9 +13,10 @@
 #include <set>
 
 #include "batch/archive_run.h"
-#include "batch/child_process.h"
 #include "batch/gzip_io.h"
+#include "batch/scratch.h"
 #include "batch/slurm_script.h"
+#include "batch/stop.h"
 #include "batch/summary.h"
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
@@ -93,11 +96,13 @@ CommandLine parse(const std::vector<std::string>& args) {
         c.values[name] = value;
     }
     // run, slurm and collect also take the list itself as an argument: a
-    // name that does not end in ".tar" (listanalysis.tars).
+    // name that does not end as an archive does (listanalysis.tars).
     if (c.command != "one") {
         std::vector<std::string> archives;
         for (const std::string& a : c.archives) {
-            const bool archive = a.size() > 4 && a.compare(a.size() - 4, 4, ".tar") == 0;
+            const bool archive = std::any_of(archive_endings().begin(), archive_endings().end(), [&](const std::string& e) {
+                return a.size() > e.size() && a.compare(a.size() - e.size(), e.size(), e) == 0;
+            });
             if (archive) {
                 archives.push_back(a);
             } else if (!c.values.count("--list")) {
@@ -160,6 +165,26 @@ BatchOptions options_of(const CommandLine& c) {
     return o;
 }
 
+// What the converters of each of `workers` workers may use: an even share
+// of the cores, unless RADARCAST_THREADS says otherwise (then they inherit it).
+int converter_threads(int workers) {
+    if (std::getenv("RADARCAST_THREADS") != nullptr) return 0;
+    return std::max(1, available_cores() / std::max(1, workers));
+}
+
+// The files of the run that no product may replace.
+void note_inputs(BatchOptions& o, const CommandLine& c, const std::vector<ArchiveJob>& jobs) {
+    std::vector<fs::path> files;
+    if (auto list = c.value("--list")) files.push_back(full_path(*list));
+    for (const ArchiveJob& j : jobs) {
+        if (j.fault.empty()) files.push_back(j.path);
+    }
+    for (const fs::path& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) == 0) o.inputs.push_back({st.st_dev, st.st_ino, f.string()});
+    }
+}
+
 void check_converters(const BatchOptions& o) {
     for (const char* program : {"volcast", "legcast"}) {
         const fs::path p = o.bin_dir / program;
@@ -201,10 +226,11 @@ std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
         }
         jobs = jobs_from_list(full_path("listanalysis.tars"));
     }
+    // An archive named again fails; the first is converted.
     std::set<std::string> names;
-    for (const ArchiveJob& j : jobs) {
-        if (!names.insert(j.name).second) {
-            throw InputError(j.path.string(), "archive " + j.name + " is named twice (its products and log would collide)");
+    for (ArchiveJob& j : jobs) {
+        if (j.fault.empty() && !names.insert(j.name).second) {
+            j.fault = "archive " + j.name + " is named twice (its products and log would collide)";
         }
     }
     return jobs;
@@ -213,6 +239,10 @@ std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
 int exit_status(bool ok) {
     if (stop_requested()) return 128 + stop_signal();
     return ok ? 0 : 1;
+}
+
+void report_problems(const ArchiveJob& job, const ArchiveResult& r, std::ostream& err) {
+    for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
 }
 
 int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
@@ -225,7 +255,8 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
         if (task == 0) throw UsageError("one: --list needs --task N (the line of the list)");
         const std::vector<ArchiveJob> jobs = jobs_from_list(full_path(*list));
         if (task > static_cast<long>(jobs.size())) {
-            throw InputError(*list, "has no line " + std::to_string(task) + " (" + std::to_string(jobs.size()) + " lines)");
+            throw InputError(*list, "has no archive " + std::to_string(task) + " (" + std::to_string(jobs.size()) +
+                                        " archives)");
         }
         job = jobs[static_cast<std::size_t>(task - 1)];
     } else {
@@ -233,12 +264,18 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
         if (c.archives.size() != 1) throw UsageError("one: give exactly one archive NAME.tar");
         job = job_for_archive(full_path(c.archives[0]));
     }
-    const BatchOptions o = options_of(c);
+    BatchOptions o = options_of(c);
     check_converters(o);
     prepare_directories(o);
     install_stop_handlers();
+    o.converter_threads = converter_threads(1);
+    note_inputs(o, c, {job});
+    // With --resume, a run goes on from a killed one: what that left is cleared.
+    if (o.resume) clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
     const ArchiveResult r = convert_archive(job, o);
-    for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
+    report_problems(job, r, err);
     out << summary_line(r) << '\n' << std::flush;
     return exit_status(r.status == Status::ok || r.status == Status::skipped);
 }
@@ -248,12 +285,21 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_slurm_options(c);
     const int workers = static_cast<int>(positive(c, "--jobs", available_cores()));
     const std::vector<ArchiveJob> jobs = jobs_of(c);
-    const BatchOptions o = options_of(c);
+    BatchOptions o = options_of(c);
     check_converters(o);
     prepare_directories(o);
     if (jobs.empty()) return 0;
     install_stop_handlers();
-    const PoolReport report = run_pool(jobs, o, workers, out, err, ::isatty(STDERR_FILENO) == 1);
+    o.converter_threads = converter_threads(std::min(workers, static_cast<int>(jobs.size())));
+    note_inputs(o, c, jobs);
+    // With --resume, a run goes on from a killed one: what that left is cleared.
+    if (o.resume) clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
+    Progress progress;
+    progress.style = ::isatty(STDERR_FILENO) == 1 ? ProgressStyle::counter : ProgressStyle::lines;
+    const PoolReport report =
+        run_pool(jobs, workers, [&](const ArchiveJob& j) { return convert_archive(j, o); }, out, err, progress);
     return exit_status(all_succeeded(report.results));
 }
 
@@ -348,7 +394,7 @@ int command_collect(const CommandLine& c, std::ostream& out) {
     std::vector<ArchiveResult> results;
     std::string text;
     for (const ArchiveJob& j : jobs) {
-        results.push_back(recorded_result(o.logs_dir, j.name));
+        results.push_back(j.fault.empty() ? recorded_result(o.logs_dir, j.name) : refused_result(j));
         text += summary_line(results.back()) + "\n";
     }
     if (auto summary = c.value("--summary")) write_file_atomically(full_path(*summary), text);

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "batch/child_process.h"
+#include "batch/stop.h"
 
 namespace radar::batch {
 
@@ -44,10 +44,11 @@ std::string progress_text(int done, int failed, int total, double elapsed) {
     return s;
 }
 
-PoolReport run_pool(const std::vector<ArchiveJob>& jobs, const BatchOptions& options, int workers,
-                    std::ostream& summary, std::ostream& err, bool progress) {
+PoolReport run_pool(const std::vector<ArchiveJob>& jobs, int workers, const ConvertArchive& convert,
+                    std::ostream& summary, std::ostream& err, const Progress& progress) {
     PoolReport report;
     report.results.resize(jobs.size());
+    std::vector<char> finished(jobs.size(), 0);
     const int total = static_cast<int>(jobs.size());
     if (workers < 1) workers = 1;
     if (workers > total) workers = total;
@@ -57,9 +58,20 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, const BatchOptions& opt
     std::atomic<std::size_t> next{0};
     int done = 0, failed = 0, running = workers;
     const auto t0 = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-    auto show_progress = [&] {
-        if (progress) err << '\r' << progress_text(done, failed, total, elapsed()) << "\033[K" << std::flush;
+    const auto now = [&] {
+        return progress.clock ? progress.clock()
+                              : std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double last_line = 0.0;
+    // Under the lock: the counter redrawn, or a line when one is due.
+    const auto show = [&](bool at_end) {
+        const double t = now();
+        if (progress.style == ProgressStyle::counter) {
+            err << '\r' << progress_text(done, failed, total, t) << "\033[K" << (at_end ? "\n" : "") << std::flush;
+        } else if (progress.style == ProgressStyle::lines && (at_end || (t - last_line >= progress.every && done < total))) {
+            err << progress_text(done, failed, total, t) << '\n' << std::flush;
+            last_line = t;
+        }
     };
 
     std::vector<std::thread> threads;
@@ -71,22 +83,22 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, const BatchOptions& opt
                 if (i >= jobs.size()) break;
                 ArchiveResult r;
                 try {
-                    r = convert_archive(jobs[i], options);
+                    r = convert(jobs[i]);
                 } catch (const std::exception& e) {
                     // Out of memory and the like: this archive fails, the others go on.
                     r.name = jobs[i].name;
                     r.status = Status::failed;
-                    r.log = log_path(options.logs_dir, jobs[i].name);
                     r.problems.push_back(e.what());
                 }
                 std::lock_guard<std::mutex> lock(mutex);
-                if (progress) err << "\r\033[K";
+                if (progress.style == ProgressStyle::counter) err << "\r\033[K";
                 for (const std::string& p : r.problems) err << "batchcast: " << jobs[i].path.string() << ": " << p << '\n';
                 summary << summary_line(r) << '\n' << std::flush;
                 ++done;
                 if (r.status == Status::failed) ++failed;
                 report.results[i] = std::move(r);
-                show_progress();
+                finished[i] = 1;
+                show(false);
                 changed.notify_all();
             }
             std::lock_guard<std::mutex> lock(mutex);
@@ -97,25 +109,25 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, const BatchOptions& opt
     {
         // The elapsed time moves on between archives too.
         std::unique_lock<std::mutex> lock(mutex);
-        show_progress();
+        if (progress.style == ProgressStyle::counter) show(false);
+        const auto tick = std::chrono::duration<double>(progress.tick);
         while (running > 0) {
-            changed.wait_for(lock, std::chrono::seconds(1));
-            show_progress();
+            if (changed.wait_for(lock, tick) == std::cv_status::timeout) show(false);
         }
-        if (progress) err << '\n' << std::flush;
     }
     for (std::thread& t : threads) t.join();
 
     // Archives never started get an outcome too.
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (report.results[i].name.empty()) {
+        if (!finished[i]) {
             report.results[i].name = jobs[i].name;
             report.results[i].status = Status::interrupted;
-            report.results[i].log = log_path(options.logs_dir, jobs[i].name);
             summary << summary_line(report.results[i]) << '\n';
         }
     }
+    summary << std::flush;
     report.interrupted = stop_requested();
+    show(true);
     return report;
 }
 

@@ -77,11 +77,13 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
     for (const JobSpec& j : jobs) args.push_back(archive(j));
     const testing::Ran r = run_batchcast(args, root_.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "no terminal: no progress line";
+    // No terminal: a plain progress line at the end (and every 30 s).
+    EXPECT_EQ(r.err.rfind("batchcast: 3/3 done, 0 failed, ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     const std::vector<ArchiveResult> summary = summary_of(r.out);
     ASSERT_EQ(summary.size(), jobs.size()) << r.out;
-    std::vector<std::string> expected_out = {"batchcast-logs"};
+    std::vector<std::string> expected_out = {".batchcast-claims", "batchcast-logs"};
     for (const JobSpec& j : jobs) {
         const ArchiveResult* s = find(summary, j.archive);
         ASSERT_NE(s, nullptr) << j.archive;
@@ -99,7 +101,7 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
 
     const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
     const auto ours = testing::gunzipped_products(dir("out"));
-    EXPECT_EQ(ours.size(), expected_out.size() - 1);
+    EXPECT_EQ(ours.size(), expected_out.size() - 2);
     EXPECT_TRUE(ours == testing::gunzipped_products(ref)) << "products differ from tarscript's after gunzip";
 }
 
@@ -152,7 +154,7 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
         {2, Status::failed, 0, "damaged archive"},
         {3, Status::failed, 2, "volcast failed: exit status 1"},
         {4, Status::failed, 2, "product 050901xyz0600_xy.nc was not written"},
-        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' is a path, not a file name"},
+        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' holds a character not allowed in a script: '/'"},
     };
     for (const auto& e : expected) {
         const JobSpec& j = jobs[e.job];
