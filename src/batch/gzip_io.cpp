@@ -151,6 +151,7 @@ void gzip_file(const std::filesystem::path& source, const std::filesystem::path&
     // gzip gives the compressed file the original's modification time.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(fd, times);
+    throw_if_stopped();  // a product stopped on its last piece is not named either
     out.commit(AtomicFile::DirectorySync::later);
 }
 
@@ -226,9 +227,9 @@ void gunzip_file(const std::filesystem::path& source, const std::filesystem::pat
                                                       " bytes, more than such a file can hold");
             }
             write_all(fd, data, n, target);
+            pause_point("gunzip");
             return true;
         });
-        pause_point("gunzip");
         open = false;
         if (::close(fd) != 0) throw InputError(target.string(), "cannot write: " + errno_text());
     } catch (...) {

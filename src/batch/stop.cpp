@@ -110,8 +110,8 @@ void pause_point(const char* point) {
     const std::string file = wanted.substr(colon + 1);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) ::close(fd);
+    // Back to the work once stopped: it must see the stop itself.
     while (!stop_requested()) sleep_unless_stopped(1.0);
-    throw Stopped();
 }
 
 }  // namespace radar::batch

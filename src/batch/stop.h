@@ -43,8 +43,9 @@ void end_by_stop_signal();
 
 // A test seam: with BATCHCAST_PAUSE=POINT:FILE in the environment, the first
 // time the run reaches pause_point(POINT) it creates FILE and waits there
-// until a stop is requested (then throws Stopped).  Lets a test signal the
-// run at an exact point of its work instead of after a guessed time.
+// until a stop is requested, then goes on with its work (which must notice
+// the stop by itself).  Lets a test signal the run at an exact point of its
+// work instead of after a guessed time.
 void pause_point(const char* point);
 
 }  // namespace radar::batch
