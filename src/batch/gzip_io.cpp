@@ -174,6 +174,7 @@ void inflate_file(const std::filesystem::path& source, Take&& take) {
     std::vector<unsigned char> inbuf(kReadChunk), outbuf(kReadChunk);
     bool in_member = true;  // inside a gzip member (not between members)
     bool any_member = false;
+    bool padding = false;   // in the zero padding after the last member
     for (;;) {
         throw_if_stopped();
         if (z.avail_in == 0) {
@@ -183,12 +184,16 @@ void inflate_file(const std::filesystem::path& source, Take&& take) {
             z.avail_in = static_cast<uInt>(n);
         }
         if (!in_member) {
-            // After a member: another member, or zero padding as gunzip allows.
+            // After a member: another member, or zero padding to the end, as
+            // gunzip and zlib allow (a member after the padding is not read
+            // by them: refused here rather than read differently).
             if (z.next_in[0] == 0) {
                 ++z.next_in;
                 --z.avail_in;
+                padding = true;
                 continue;
             }
+            if (padding) throw InputError(source.string(), "not valid gzip data: other bytes after the zero padding");
             inflateReset(&z);
             in_member = true;
         }

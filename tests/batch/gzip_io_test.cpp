@@ -179,6 +179,7 @@ TEST(GunzipFile, DamagedOversizedOrUnreadableDataIsRefusedAndLeavesNothing) {
         {"a flipped byte", flipped, 1 << 20},
         {"a wrong checksum", bad_crc, 1 << 20},
         {"garbage after the member", good + "garbage", 1 << 20},
+        {"a member after zero padding, which gunzip does not read", good + std::string(10, '\0') + good, 1 << 20},
         {"expanding to one byte more than allowed", good, plain.size() - 1},
     };
     for (const auto& c : cases) {
