@@ -226,8 +226,10 @@ struct Conversion {
         return false;
     }
 
-    // Claims and stores one product; a problem when it cannot.
-    void store(const fs::path& scratch, const std::string& product, std::vector<RunInput>& inputs) {
+    // Claims and compresses one product into the output directory, unnamed
+    // yet; a problem when it cannot.
+    void compress(const fs::path& scratch, const std::string& product, const std::vector<RunInput>& inputs,
+                  std::vector<std::pair<fs::path, AtomicFile>>& pending) {
         const std::string stored = stored_name(product);
         const fs::path target = options.out_dir / stored;
         try {
@@ -236,9 +238,7 @@ struct Conversion {
                 throw InputError(job.path.string(), "product " + stored + " would replace " + input->name +
                                                         ", an input of this run");
             }
-            gzip_file(scratch / product, target, options.gzip_level);
-            ++result.products;
-            log.line("stored " + target.string());
+            pending.emplace_back(target, gzip_into(scratch / product, target, options.gzip_level));
         } catch (const FileError& e) {
             if (e.file() == job.path.string()) {
                 problem(e.what());
@@ -246,6 +246,36 @@ struct Conversion {
                 problem("cannot store " + stored + ": " + e.file() + ": " + e.what());
             }
         }
+    }
+
+    // The products compressed, then all flushed, then all named, then their
+    // directory flushed once: a name never waits for another file's flush.
+    void store(const fs::path& scratch, const std::vector<std::string>& products, const std::vector<RunInput>& inputs) {
+        std::vector<std::pair<fs::path, AtomicFile>> pending;
+        for (const std::string& p : products) compress(scratch, p, inputs, pending);
+        std::vector<bool> flushed;
+        for (auto& [target, file] : pending) {
+            try {
+                file.flush();
+                flushed.push_back(true);
+            } catch (const FileError& e) {
+                problem("cannot store " + target.filename().string() + ": " + e.file() + ": " + e.what());
+                flushed.push_back(false);
+            }
+        }
+        throw_if_stopped();
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            auto& [target, file] = pending[i];
+            if (!flushed[i]) continue;
+            try {
+                file.commit(AtomicFile::DirectorySync::later);
+                ++result.products;
+                log.line("stored " + target.string());
+            } catch (const FileError& e) {
+                problem("cannot store " + target.filename().string() + ": " + e.file() + ": " + e.what());
+            }
+        }
+        if (!pending.empty()) sync_directory(pending.front().first);
     }
 
     void run(const fs::path& scratch) {
@@ -316,9 +346,7 @@ struct Conversion {
             }
         }
         std::sort(products.begin(), products.end());
-        for (const std::string& p : products) store(scratch, p, inputs);
-        // The new names survive a crash once their directory is flushed.
-        if (!products.empty()) sync_directory(options.out_dir / stored_name(products.front()));
+        store(scratch, products, inputs);
         timed("products gzipped and stored");
     }
 };

@@ -102,7 +102,7 @@ void compress_member(const unsigned char* data, std::size_t size, int level, con
 
 }  // namespace
 
-void gzip_file(const std::filesystem::path& source, const std::filesystem::path& target, int level) {
+AtomicFile gzip_into(const std::filesystem::path& source, const std::filesystem::path& target, int level) {
     if (level < 1 || level > 9) throw ProductError(target.string(), "gzip level " + std::to_string(level) + " is not 1 to 9");
     const InputFile in(source);
     const struct stat& st = in.status();
@@ -152,7 +152,14 @@ void gzip_file(const std::filesystem::path& source, const std::filesystem::path&
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(fd, times);
     throw_if_stopped();  // a product stopped on its last piece is not named either
-    out.commit(AtomicFile::DirectorySync::later);
+    out.start_writeback();
+    return out;
+}
+
+void gzip_file(const std::filesystem::path& source, const std::filesystem::path& target, int level) {
+    AtomicFile out = gzip_into(source, target, level);
+    throw_if_stopped();
+    out.commit();
 }
 
 // ---------------------------------------------------------------- gunzip

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "files/atomic_file.h"
+
 namespace radar::batch {
 
 // Level 6 is gzip's default; 1 is the fastest, 9 the smallest.
@@ -25,11 +27,14 @@ constexpr int kGzipLevel = 6;
 // Bytes of each independently compressed piece.
 constexpr std::size_t kGzipPieceBytes = std::size_t{1} << 20;
 
-// Compresses `source` into `target`, which appears under its name only when
-// complete and flushed to disk; the directory is flushed later
-// (sync_directory), once for all the products of an archive.  Throws
+// Compresses `source` into a file for `target`, complete but not named yet,
+// on its way to the disk: the caller flushes and names it (with others, so
+// that naming one never waits for the journal to commit another).  Throws
 // ProductError naming the target when it cannot be written, InputError when
 // `source` cannot be read.
+AtomicFile gzip_into(const std::filesystem::path& source, const std::filesystem::path& target, int level = kGzipLevel);
+
+// gzip_into, then the file flushed and named at once (the directory flushed too).
 void gzip_file(const std::filesystem::path& source, const std::filesystem::path& target, int level = kGzipLevel);
 
 // Decompresses the gzip file `source` into `target`, a new file in a private
