@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "batch/gzip_io.h"
@@ -21,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kBound = 1 << 20;
-
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string zlib_gzread(const fs::path& p) {
     gzFile in = gzopen(p.c_str(), "rb");
@@ -54,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!fs::exists(out));
         return 0;
     }
-    const std::string plain = contents(out);
+    const std::string plain = fuzzing::file_contents(out);
     FUZZ_CHECK(plain.size() <= kBound);
     FUZZ_CHECK(zlib_gzread(gz) == plain);
     FUZZ_CHECK(gunzip_head(gz, 64) == plain.substr(0, 64));
@@ -64,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(back);
     gzip_file(out, again, 1 + static_cast<int>(size % 9));
     gunzip_file(again, back, kBound);
-    FUZZ_CHECK(contents(back) == plain);
+    FUZZ_CHECK(fuzzing::file_contents(back) == plain);
     return 0;
 }

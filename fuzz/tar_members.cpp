@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "batch/tar_members.h"
@@ -19,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -72,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& list : lists) {
         const bool on_disk = std::find(x.extracted.begin(), x.extracted.end(), list) != x.extracted.end();
         FUZZ_CHECK(on_disk == (in_memory.count(list) == 1));
-        if (on_disk) FUZZ_CHECK(contents(dir / list) == in_memory.at(list));
+        if (on_disk) FUZZ_CHECK(fuzzing::file_contents(dir / list) == in_memory.at(list));
     }
     return 0;
 }
