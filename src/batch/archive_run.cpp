@@ -17,13 +17,13 @@
 #include "batch/child_process.h"
 #include "batch/claims.h"
 #include "batch/gzip_io.h"
-#include "batch/input_file.h"
 #include "batch/job_products.h"
 #include "batch/scratch.h"
 #include "batch/stop.h"
 #include "batch/tar_members.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "files/list_file.h"
 #include "scripts/script_words.h"
 #include "text/lines.h"
@@ -375,8 +375,8 @@ ArchiveJob job_for_archive(const fs::path& archive) {
 }
 
 std::vector<ArchiveJob> jobs_from_list(const fs::path& list) {
-    // Opened without waiting, and only a regular file.
-    { const InputFile check(list); }
+    // Only a list that is there (ListFile would make a missing one).
+    { const InputFile there(list, list.string(), "cannot open the list"); }
     ListFile lines(list);
     std::vector<ArchiveJob> jobs;
     std::set<std::string> names;

@@ -21,6 +21,7 @@
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "parallel/parallel.h"
 #include "cli/cli.h"
 #include "version.h"
 
@@ -165,11 +166,12 @@ BatchOptions options_of(const CommandLine& c) {
     return o;
 }
 
-// What the converters of each of `workers` workers may use: an even share
-// of the cores, unless RADARCAST_THREADS says otherwise (then they inherit it).
-int converter_threads(int workers) {
+// What the converters of worker `index` of `workers` may use: an even share
+// of the CPUs this process may run on, unless RADARCAST_THREADS says
+// otherwise (then they inherit it).
+int converter_threads(int workers, int index) {
     if (std::getenv("RADARCAST_THREADS") != nullptr) return 0;
-    return std::max(1, available_cores() / std::max(1, workers));
+    return static_cast<int>(cpu_share(available_cpus(), static_cast<unsigned>(workers), static_cast<unsigned>(index)));
 }
 
 // The files of the run that no product may replace.
@@ -268,7 +270,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     check_converters(o);
     prepare_directories(o);
     install_stop_handlers();
-    o.converter_threads = converter_threads(1);
+    o.converter_threads = converter_threads(1, 0);
     note_inputs(o, c, {job});
     // With --resume, a run goes on from a killed one: what that left is cleared.
     if (o.resume) clear_dead_scratch(o.scratch_dir);
@@ -283,14 +285,13 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
 int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--task", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
     refuse_slurm_options(c);
-    const int workers = static_cast<int>(positive(c, "--jobs", available_cores()));
+    const int workers = static_cast<int>(positive(c, "--jobs", static_cast<long>(available_cpus())));
     const std::vector<ArchiveJob> jobs = jobs_of(c);
     BatchOptions o = options_of(c);
     check_converters(o);
     prepare_directories(o);
     if (jobs.empty()) return 0;
     install_stop_handlers();
-    o.converter_threads = converter_threads(std::min(workers, static_cast<int>(jobs.size())));
     note_inputs(o, c, jobs);
     // With --resume, a run goes on from a killed one: what that left is cleared.
     if (o.resume) clear_dead_scratch(o.scratch_dir);
@@ -298,8 +299,13 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     o.run_dir = scratch.path();
     Progress progress;
     progress.style = ::isatty(STDERR_FILENO) == 1 ? ProgressStyle::counter : ProgressStyle::lines;
-    const PoolReport report =
-        run_pool(jobs, workers, [&](const ArchiveJob& j) { return convert_archive(j, o); }, out, err, progress);
+    // Each worker's converters get their share of the CPUs.
+    const int used = std::min(workers, static_cast<int>(jobs.size()));
+    std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), o);
+    for (int w = 0; w < used; ++w) per_worker[static_cast<std::size_t>(w)].converter_threads = converter_threads(used, w);
+    const PoolReport report = run_pool(
+        jobs, workers, [&](const ArchiveJob& j, int w) { return convert_archive(j, per_worker[static_cast<std::size_t>(w)]); },
+        out, err, progress);
     return exit_status(all_succeeded(report.results));
 }
 
@@ -378,7 +384,8 @@ int command_failed(const CommandLine& c, std::ostream& out) {
     const BatchOptions o = options_of(c);
     std::vector<int> lines;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Status status = recorded_result(o.logs_dir, jobs[i].name).status;
+        // A refused archive is not looked for: its name may not be a file name.
+        const Status status = jobs[i].fault.empty() ? recorded_result(o.logs_dir, jobs[i].name).status : Status::failed;
         if (status != Status::ok && status != Status::skipped) lines.push_back(static_cast<int>(i + 1));
     }
     if (!lines.empty()) out << array_form(lines) << '\n' << std::flush;

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "batch/input_file.h"
 #include "batch/stop.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "parallel/parallel.h"
 
 namespace radar::batch {
@@ -104,9 +104,10 @@ void compress_member(const unsigned char* data, std::size_t size, int level, con
 
 AtomicFile gzip_into(const std::filesystem::path& source, const std::filesystem::path& target, int level) {
     if (level < 1 || level > 9) throw ProductError(target.string(), "gzip level " + std::to_string(level) + " is not 1 to 9");
-    const InputFile in(source);
-    const struct stat& st = in.status();
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const InputFile in(source, source.string(), "cannot open");
+    struct stat st {};
+    if (::fstat(in.fd(), &st) != 0) throw InputError(source.string(), "cannot read: " + errno_text());
+    const auto size = in.size();
     const std::string name = source.filename().string();
     const auto mtime = static_cast<std::uint32_t>(st.st_mtime);
 
@@ -171,7 +172,7 @@ namespace {
 // source when the data are not complete gzip data.
 template <typename Take>
 void inflate_file(const std::filesystem::path& source, Take&& take) {
-    const InputFile in(source);
+    const InputFile in(source, source.string(), "cannot open");
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) throw InputError(source.string(), "cannot start decompression");
     struct Ender {

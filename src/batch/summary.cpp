@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "batch/input_file.h"
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "text/lines.h"
 
 namespace radar::batch {
@@ -85,7 +85,8 @@ std::filesystem::path result_path(const std::filesystem::path& logs_dir, const s
 ArchiveResult recorded_result(const std::filesystem::path& logs_dir, const std::string& name) {
     // One line, read without waiting on anything but a regular file.
     try {
-        const InputFile in(result_path(logs_dir, name));
+        const std::filesystem::path file = result_path(logs_dir, name);
+        const InputFile in(file, file.string(), "cannot open");
         char buf[4096];
         const ssize_t n = ::read(in.fd(), buf, sizeof buf);
         const std::string text(buf, static_cast<std::size_t>(n > 0 ? n : 0));

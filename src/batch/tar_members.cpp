@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
-#include "batch/input_file.h"
 #include "batch/stop.h"
 #include "files/errors.h"
+#include "files/input_file.h"
 #include "text/lines.h"
 
 namespace radar::batch {
@@ -36,7 +36,7 @@ std::string quoted(const std::string& name) { return "'" + visible(name) + "'"; 
 // positioned at its data.
 void walk(const std::filesystem::path& path,
           const std::function<void(const std::string&, struct archive*, struct archive_entry*)>& visit) {
-    const InputFile file(path);
+    const InputFile file(path, path.string(), "cannot open");
     ArchivePtr a(archive_read_new(), &archive_read_free);
     archive_read_support_format_tar(a.get());
     archive_read_support_format_gnutar(a.get());

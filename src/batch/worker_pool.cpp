@@ -1,7 +1,5 @@
 #include "batch/worker_pool.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "batch/stop.h"
+#include "parallel/parallel.h"
 
 namespace radar::batch {
 
@@ -23,17 +22,6 @@ std::string clock_text(double seconds) {
 }
 
 }  // namespace
-
-int available_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return n;
-    }
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int>(n) : 1;
-}
 
 std::string progress_text(int done, int failed, int total, double elapsed) {
     std::string s = "batchcast: " + std::to_string(done) + "/" + std::to_string(total) + " done, " +
@@ -76,14 +64,14 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, int workers, const Conv
 
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
-        threads.emplace_back([&] {
+        threads.push_back(start_thread([&, w] {
             for (;;) {
                 if (stop_requested()) break;
                 const std::size_t i = next.fetch_add(1);
                 if (i >= jobs.size()) break;
                 ArchiveResult r;
                 try {
-                    r = convert(jobs[i]);
+                    r = convert(jobs[i], w);
                 } catch (const std::exception& e) {
                     // Out of memory and the like: this archive fails, the others go on.
                     r.name = jobs[i].name;
@@ -104,7 +92,7 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, int workers, const Conv
             std::lock_guard<std::mutex> lock(mutex);
             --running;
             changed.notify_all();
-        });
+        }));
     }
     {
         // The elapsed time moves on between archives too.

@@ -10,9 +10,6 @@
 
 namespace radar::batch {
 
-// The cores this process may run on (its CPU affinity), at least 1.
-int available_cores();
-
 // "batchcast: 12/40 done, 1 failed, 0:01:05 elapsed, about 0:02:30 left".
 std::string progress_text(int done, int failed, int total, double elapsed);
 
@@ -34,9 +31,11 @@ struct PoolReport {
     bool interrupted = false;
 };
 
-using ConvertArchive = std::function<ArchiveResult(const ArchiveJob&)>;
+// Converts one archive on worker `worker` (0 to workers - 1).
+using ConvertArchive = std::function<ArchiveResult(const ArchiveJob&, int worker)>;
 
-// Converts `jobs` with `workers` workers, each archive by `convert`.  Each
+// Converts `jobs` with `workers` workers (threads that take no stop signal:
+// the main thread does), each archive by `convert`.  Each
 // finished archive's summary line goes to `summary` at once, its problems
 // to `err` as "batchcast: PATH: problem", with the progress as `progress`
 // says.  No new archive is started once a stop is requested; those never

@@ -89,7 +89,7 @@ TEST(BatchcastCli, MissingConvertersOrAnUnreadableListStopBeforeAnythingRuns) {
         {"no converters", {"one", (dir / "a.tar").string(), "--bin", (dir / "bin").string(), "--out", out},
          "volcast: no such program"},
         {"a list that is a FIFO", {"run", "--list", (dir / "fifo-list").string(), "--out", out},
-         "fifo-list: a FIFO or pipe, not a regular file"},
+         "fifo-list: cannot open the list: a FIFO or pipe, not a regular file"},
     };
     for (const auto& c : cases) {
         const Outcome r = batchcast(c.args);

@@ -12,11 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "batch/summary.h"
-#include "batch/worker_pool.h"
+#include "parallel/parallel.h"
 #include "support/job_archives.h"
 #include "support/workdir.h"
 
@@ -182,14 +183,16 @@ TEST_F(Stopping, AKilledRunTakesItsConvertersAndResumeClearsItsScratchOnly) {
 TEST_F(Stopping, EachWorkersConvertersGetAnEvenShareOfTheCores) {
     // Stand-ins that say how many threads they were given, and fail.
     testing::fake_converters(dir("bin"), "echo \"$RADARCAST_THREADS\" > \"" + dir("marks").string() + "/$$\"; exit 1");
-    const int cores = available_cores();
+    // Two workers: the CPUs dealt out between them.
+    const unsigned cpus = available_cpus();
+    const std::string first = std::to_string(cpu_share(cpus, 2, 0)), second = std::to_string(cpu_share(cpus, 2, 1));
     const struct {
         const char* label;
         const char* threads_set;  // RADARCAST_THREADS in batchcast's environment, or none
-        std::string expected;
+        std::set<std::string> expected;
     } cases[] = {
-        {"two workers", nullptr, std::to_string(std::max(1, cores / 2))},
-        {"as the caller sets it", "3", "3"},
+        {"two workers", nullptr, {first, second}},
+        {"as the caller sets it", "3", {"3"}},
     };
     for (const auto& c : cases) {
         for (const std::string& m : entries(dir("marks"))) fs::remove(dir("marks") / m);
@@ -199,7 +202,11 @@ TEST_F(Stopping, EachWorkersConvertersGetAnEvenShareOfTheCores) {
         EXPECT_EQ(r.status, 1) << c.label;
         const std::vector<std::string> marks = entries(dir("marks"));
         EXPECT_EQ(marks.size(), 4u) << c.label;
-        for (const std::string& m : marks) EXPECT_EQ(read_file(dir("marks") / m), c.expected + "\n") << c.label;
+        for (const std::string& m : marks) {
+            std::string threads = read_file(dir("marks") / m);
+            if (!threads.empty()) threads.pop_back();
+            EXPECT_TRUE(c.expected.count(threads)) << c.label << ": " << threads;
+        }
     }
 }
 

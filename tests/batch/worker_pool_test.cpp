@@ -20,7 +20,7 @@ std::vector<ArchiveJob> jobs(int n) {
 
 // An archive that "takes" `seconds` on the test's clock; job2 fails.
 ConvertArchive taking(double seconds, std::atomic<double>& clock) {
-    return [seconds, &clock](const ArchiveJob& j) {
+    return [seconds, &clock](const ArchiveJob& j, int) {
         clock = clock + seconds;
         ArchiveResult r;
         r.name = j.name;
