@@ -1,29 +1,39 @@
 #!/bin/bash
-# batchcast benchmark: N generated job archives converted by a serial
-# tarscript run and by `batchcast run -j P` for several P; prints the wall
-# times, the speed-up against one worker, the per-archive overhead beside the
-# conversions (from the per-archive logs) and how zlib's level 6 compares
-# with gzip -6 on the same products.
+# batchcast benchmark: a season of N generated job archives converted by
+# `batchcast run -j P` and by GNU parallel running tarscript's steps for
+# each archive in a directory of its own (`parallel -j P`), for several P,
+# interleaved over R rounds; prints the median wall times, each one's
+# speed-up against its own one-worker time, batchcast's time as a share of
+# parallel's, batchcast's per-archive steps, and how its gzip files compare
+# with gzip -6's.
 #
-#   bench/batchcast_bench.sh PROGRAM_DIR STORMGEN [ARCHIVES] [WORKERS...]
-#   e.g. bench/batchcast_bench.sh build/apps build/tools/stormgen/stormgen 16 1 2 4 8
+#   bench/batchcast_bench.sh PROGRAM_DIR STORMGEN [ARCHIVES] [ROUNDS] [WORKERS...]
+#   e.g. bench/batchcast_bench.sh build/apps build/tools/stormgen/stormgen 24 3 1 2 4 8
+#
+# Both do the same conversions; batchcast also flushes every product to disk
+# before naming it (tarscript's gzip does not), and leaves the analyses as
+# they were (tarscript gunzips them in place and gzips them again).
 set -euo pipefail
 bin=$(cd "$1" && pwd); stormgen=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-n=${3:-16}; shift $(( $# < 3 ? $# : 3 ))
+n=${3:-24}; rounds=${4:-3}; shift $(( $# < 4 ? $# : 4 ))
 workers=${*:-1 2 4 8}
+command -v parallel >/dev/null || { echo "batchcast_bench: GNU parallel is needed (Debian package parallel)" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/batchcast-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+export HOME=$work/home  # parallel keeps its state there
+mkdir -p "$HOME"
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { print b - a }'; }
 calc() { awk "BEGIN { print $1 }"; }
+median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One job as the analysis package leaves it: the archive and its analyses,
 # gzipped, side by side in $work/season.
 track() { awk -v az="$1" 'BEGIN{for(g=1;g<=9;g++)for(t=1;t<=400;t++)printf "%s%s",(g==1?az:g+0.01*t),(t%10==0?"\n":" ")}'; }
 make_job() {
   local i=$1 dir=$work/season stage=$work/stage.$1
-  local day=$(printf '%02d' $(( (i % 28) + 1 ))) hh=$(printf '%02d' $(( i % 24 )))
-  local base=0508${day}xyz${hh}30 archive=jobarchive_200508${day}_$(printf '%07d' "$i")
+  local day=$(printf '%02d' $(( (i % 28) + 1 ))) hh=$(printf '%02d' $(( i % 24 ))) mm=$(printf '%02d' $(( i / 24 )))
+  local base=0508${day}xyz${hh}${mm} archive=jobarchive_200508${day}_$(printf '%07d' "$i")
   mkdir -p "$stage"
   printf '%s\n%s\n' "${base}_xy.w" "${base}_xy_rel.w" > "$stage/infiles"
   printf '%s\n%s\n' "${base}_xy.nc" "${base}_xy_rel.nc" > "$stage/outfiles"
@@ -46,63 +56,87 @@ make_job() {
 }
 mkdir -p "$work/season"
 for i in $(seq 1 "$n"); do make_job "$i"; done
-echo "archives: $n ($(du -sh "$work/season" | cut -f1) with their analyses), cores: $(nproc)"
 
-# Serial tarscript, in a copy of the season.
-cp -r "$work/season" "$work/tarscript"
-(cd "$work/tarscript" && "$bin/tallywright" && sh listofinfiles && "$bin/jobwright" "$bin/")
-t0=$(now); (cd "$work/tarscript" && sh tarscript > tarscript.log 2>&1); t_tar=$(elapsed "$t0")
-printf 'tarscript (serial)         %8.2f s  %6.3f s/archive\n' "$t_tar" "$(calc "$t_tar / $n")"
+# tarscript, cut into its archives' blocks (each from its first "tar xvf",
+# after the settings of its opening lines): what GNU parallel runs, each
+# block in a directory of its own.
+(cd "$work/season" && "$bin/tallywright" && sh listofinfiles && "$bin/jobwright" "$bin/" && rm -f infilelist)
+mkdir -p "$work/blocks"
+awk -v dir="$work/blocks" '/^export / && !b { head = head $0 "\n"; next }
+     / jobfile_radar\.gz$/ { b++; printf "%s", head > (dir "/" b) }
+     b { print > (dir "/" b) }' "$work/season/tarscript"
+# A fresh directory per archive: the archive and its analyses, linked.
+prepare_parallel() {
+  local to=$1 b=0
+  rm -rf "$to"; mkdir -p "$to"
+  while read -r name; do
+    b=$((b + 1))
+    local base; base=$(tar xOf "$work/season/$name.tar" infiles | sed -n 2p | cut -c1-13)
+    mkdir "$to/$b"
+    ln "$work/season/$name.tar" "$work/season/$base"*.w.gz "$to/$b/"
+    cp "$work/blocks/$b" "$to/$b/block"
+  done < "$work/season/listanalysis.tars"
+}
 
-t_one=""
-for p in $workers; do
-  out=$work/out.$p
-  t0=$(now)
-  "$bin/batchcast" run -j "$p" --out "$out" --list "$work/season/listanalysis.tars" > "$work/summary.$p"
-  t=$(elapsed "$t0")
-  [ -z "$t_one" ] && t_one=$t
-  s=$(calc "$t_one / $t")
-  printf 'batchcast run -j %-3s      %8.2f s  speed-up %5.2f  (%.2f x P)\n' "$p" "$t" "$s" "$(calc "$s / $p")"
+echo "archives: $n ($(du -sh "$work/season" | cut -f1) with their analyses), cores: $(nproc), rounds: $rounds (interleaved)"
+declare -A t_batch t_par
+for r in $(seq 1 "$rounds"); do
+  for p in $workers; do
+    rm -rf "$work/out.$p" "$work/scratch"; mkdir -p "$work/scratch"
+    t0=$(now)
+    "$bin/batchcast" run -j "$p" --out "$work/out.$p" --scratch "$work/scratch" \
+        --list "$work/season/listanalysis.tars" > "$work/summary.$p" 2> "$work/batchcast.$p.err"
+    t_batch[$p]="${t_batch[$p]:-} $(elapsed "$t0")"
+    prepare_parallel "$work/par.$p"
+    t0=$(now)
+    (cd "$work/par.$p" && ls | parallel --will-cite -j "$p" 'cd {} && sh block > block.log 2>&1')
+    t_par[$p]="${t_par[$p]:-} $(elapsed "$t0")"
+  done
 done
 
-# The fastest zlib level, for comparison (the products are the same after gunzip).
-t0=$(now)
-"$bin/batchcast" run -j "$(echo $workers | cut -d' ' -f1)" --gzip-level 1 --out "$work/out.level1" \
-    --list "$work/season/listanalysis.tars" > /dev/null
-printf 'batchcast run -j %-3s --gzip-level 1  %8.2f s, %d compressed bytes\n' "$(echo $workers | cut -d' ' -f1)" \
-  "$(elapsed "$t0")" "$(cat "$work"/out.level1/*.nc.gz | wc -c)"
-
-# Products equal after gunzip (last run against tarscript's).
-differ=0
-for f in "$work"/tarscript/*.nc.gz; do
-  cmp -s <(gunzip -c "$f") <(gunzip -c "$out/$(basename "$f")") || { differ=$((differ + 1)); echo "differs: $f"; }
-done
-echo "products: $(ls "$work"/tarscript/*.nc.gz | wc -l), differing after gunzip: $differ"
-
-# Per-archive steps, from the logs of the first run (mean over the archives).
 first=$(echo $workers | cut -d' ' -f1)
-awk '/^batchcast: (members extracted|analyses found and unpacked|conversions|products gzipped and stored) in / {
-       step = $0; sub(/^batchcast: /, "", step); sub(/ in [0-9.e+-]+ s$/, "", step)
-       t = $(NF - 1); sum[step] += t; total += t; if (step == "conversions") conv += t }
-     /^batchcast: ok: / { whole += $(NF - 1); archives++ }
-     END { for (s in sum) printf "  %-30s %7.3f s\n", s, sum[s] / archives
-           printf "  %-30s %7.3f s\n", "whole archive", whole / archives
-           printf "  overhead beside the conversions: %.3f s per archive (%.0f %% of the archive)\n",
-                  (whole - conv) / archives, 100 * (whole - conv) / whole }' \
-    "$work/out.$first"/batchcast-logs/*.log | { echo "per archive, -j $first:"; cat; }
-
-# zlib level 6 against gzip -6 on one archive's products.
-mkdir -p "$work/plain"
-for f in "$out"/*.nc.gz; do gunzip -c "$f" > "$work/plain/$(basename "$f" .gz)"; done
-t0=$(now); for f in "$work"/plain/*.nc; do gzip -6 -c "$f" > "$f.gz"; done; t_gzip=$(elapsed "$t0")
-ours=$(cat "$out"/*.nc.gz | wc -c); theirs=$(cat "$work"/plain/*.nc.gz | wc -c)
-same=0; total=0
-for f in "$work"/plain/*.nc.gz; do
-  total=$((total + 1))
-  # Deflate data only: skip the header (10 bytes, the name and its NUL),
-  # which holds each file's time.
-  skip=$(( 10 + $(basename "$f" .gz | wc -c) + 1 ))
-  cmp -s <(tail -c +"$skip" "$f") <(tail -c +"$skip" "$out/$(basename "$f")") && same=$((same + 1))
+b1=$(echo ${t_batch[$first]} | median); p1=$(echo ${t_par[$first]} | median)
+echo
+echo "| P | batchcast run -j P | speed-up | x P | GNU parallel (tarscript steps) | speed-up | x P | batchcast / parallel |"
+echo "|---|---|---|---|---|---|---|---|"
+for p in $workers; do
+  b=$(echo ${t_batch[$p]} | median); q=$(echo ${t_par[$p]} | median)
+  printf '| %s | %.1f s | %.2f | %.2f | %.1f s | %.2f | %.2f | %.2f |\n' "$p" "$b" "$(calc "$b1 / $b")" \
+    "$(calc "$b1 / $b / $p")" "$q" "$(calc "$p1 / $q")" "$(calc "$p1 / $q / $p")" "$(calc "$b / $q")"
 done
-printf 'gzip -6 on all %d products: %.2f s; compressed bytes: zlib level 6 %d, gzip -6 %d (%+.2f %%); identical streams: %d of %d\n' \
-  "$total" "$t_gzip" "$ours" "$theirs" "$(calc "100 * ($ours - $theirs) / $theirs")" "$same" "$total"
+echo "(medians of $rounds interleaved rounds; each speed-up against its own -j $first time)"
+
+# Products equal after gunzip (the last batchcast run against parallel's).
+last=$(echo $workers | awk '{ print $NF }')
+differ=0; total=0
+for f in "$work"/par."$last"/*/*.nc.gz; do
+  total=$((total + 1))
+  cmp -s <(gunzip -c "$f") <(gunzip -c "$work/out.$last/$(basename "$f")") || { differ=$((differ + 1)); echo "differs: $f"; }
+done
+echo "products: $total, differing from tarscript's after gunzip: $differ"
+
+# Per-archive steps, from the logs of each batchcast run (mean over the archives).
+for p in "$first" "$last"; do
+  awk '/^batchcast: (members extracted|analyses found and unpacked|conversions|products gzipped and stored) in / {
+         step = $0; sub(/^batchcast: /, "", step); sub(/ in [0-9.e+-]+ s$/, "", step)
+         t = $(NF - 1); sum[step] += t; if (step == "conversions") conv += t }
+       /^batchcast: ok: / { whole += $(NF - 1); archives++ }
+       END { for (s in sum) printf "  %-30s %7.3f s\n", s, sum[s] / archives
+             printf "  %-30s %7.3f s\n", "whole archive", whole / archives }' \
+      "$work/out.$p"/batchcast-logs/*.log | { echo "per archive, batchcast -j $p:"; cat; }
+done
+
+# Compressed sizes: batchcast's (libdeflate level 6, 1 MiB members) against
+# gzip -6 on the same products.
+same=0; total=0
+for f in "$work"/par."$last"/*/*.nc.gz; do
+  total=$((total + 1))
+  ours=$(stat -c %s "$work/out.$last/$(basename "$f")"); theirs=$(stat -c %s "$f")
+  echo "$ours $theirs"
+  skip=$(( 10 + $(basename "$f" .gz | wc -c) + 1 ))
+  cmp -s <(tail -c +"$skip" "$f") <(tail -c +"$skip" "$work/out.$last/$(basename "$f")") && same=$((same + 1))
+done > "$work/sizes"
+awk -v same="$same" '{ d = 100 * ($1 - $2) / $2; if (NR == 1 || d < lo) lo = d; if (NR == 1 || d > hi) hi = d
+                       o += $1; t += $2 }
+     END { printf "compressed: %d products, batchcast %d bytes, gzip -6 %d bytes (%+.2f %%), each from %+.2f %% to %+.2f %%; byte-identical: %d\n",
+                  NR, o, t, 100 * (o - t) / t, lo, hi, same }' "$work/sizes"

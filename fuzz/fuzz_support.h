@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -43,6 +44,12 @@ inline std::filesystem::path input_file(const std::string& name, const std::uint
     out.close();
     if (!out) std::abort();
     return path;
+}
+
+// What a file holds now.
+inline std::string file_contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,13 +13,15 @@
 #include <set>
 
 #include "batch/archive_run.h"
-#include "batch/child_process.h"
 #include "batch/gzip_io.h"
+#include "batch/scratch.h"
 #include "batch/slurm_script.h"
+#include "batch/stop.h"
 #include "batch/summary.h"
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
+#include "parallel/parallel.h"
 #include "cli/cli.h"
 #include "version.h"
 
@@ -93,11 +97,13 @@ CommandLine parse(const std::vector<std::string>& args) {
         c.values[name] = value;
     }
     // run, slurm and collect also take the list itself as an argument: a
-    // name that does not end in ".tar" (listanalysis.tars).
+    // name that does not end as an archive does (listanalysis.tars).
     if (c.command != "one") {
         std::vector<std::string> archives;
         for (const std::string& a : c.archives) {
-            const bool archive = a.size() > 4 && a.compare(a.size() - 4, 4, ".tar") == 0;
+            const bool archive = std::any_of(archive_endings().begin(), archive_endings().end(), [&](const std::string& e) {
+                return a.size() > e.size() && a.compare(a.size() - e.size(), e.size(), e) == 0;
+            });
             if (archive) {
                 archives.push_back(a);
             } else if (!c.values.count("--list")) {
@@ -160,6 +166,27 @@ BatchOptions options_of(const CommandLine& c) {
     return o;
 }
 
+// What the converters of worker `index` of `workers` may use: an even share
+// of the CPUs this process may run on, unless RADARCAST_THREADS says
+// otherwise (then they inherit it).
+int converter_threads(int workers, int index) {
+    if (std::getenv("RADARCAST_THREADS") != nullptr) return 0;
+    return static_cast<int>(cpu_share(available_cpus(), static_cast<unsigned>(workers), static_cast<unsigned>(index)));
+}
+
+// The files of the run that no product may replace.
+void note_inputs(BatchOptions& o, const CommandLine& c, const std::vector<ArchiveJob>& jobs) {
+    std::vector<fs::path> files;
+    if (auto list = c.value("--list")) files.push_back(full_path(*list));
+    for (const ArchiveJob& j : jobs) {
+        if (j.fault.empty()) files.push_back(j.path);
+    }
+    for (const fs::path& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) == 0) o.inputs.push_back({st.st_dev, st.st_ino, f.string()});
+    }
+}
+
 void check_converters(const BatchOptions& o) {
     for (const char* program : {"volcast", "legcast"}) {
         const fs::path p = o.bin_dir / program;
@@ -201,10 +228,11 @@ std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
         }
         jobs = jobs_from_list(full_path("listanalysis.tars"));
     }
+    // An archive named again fails; the first is converted.
     std::set<std::string> names;
-    for (const ArchiveJob& j : jobs) {
-        if (!names.insert(j.name).second) {
-            throw InputError(j.path.string(), "archive " + j.name + " is named twice (its products and log would collide)");
+    for (ArchiveJob& j : jobs) {
+        if (j.fault.empty() && !names.insert(j.name).second) {
+            j.fault = "archive " + j.name + " is named twice (its products and log would collide)";
         }
     }
     return jobs;
@@ -213,6 +241,10 @@ std::vector<ArchiveJob> jobs_of(const CommandLine& c) {
 int exit_status(bool ok) {
     if (stop_requested()) return 128 + stop_signal();
     return ok ? 0 : 1;
+}
+
+void report_problems(const ArchiveJob& job, const ArchiveResult& r, std::ostream& err) {
+    for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
 }
 
 int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
@@ -225,7 +257,8 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
         if (task == 0) throw UsageError("one: --list needs --task N (the line of the list)");
         const std::vector<ArchiveJob> jobs = jobs_from_list(full_path(*list));
         if (task > static_cast<long>(jobs.size())) {
-            throw InputError(*list, "has no line " + std::to_string(task) + " (" + std::to_string(jobs.size()) + " lines)");
+            throw InputError(*list, "has no archive " + std::to_string(task) + " (" + std::to_string(jobs.size()) +
+                                        " archives)");
         }
         job = jobs[static_cast<std::size_t>(task - 1)];
     } else {
@@ -233,12 +266,18 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
         if (c.archives.size() != 1) throw UsageError("one: give exactly one archive NAME.tar");
         job = job_for_archive(full_path(c.archives[0]));
     }
-    const BatchOptions o = options_of(c);
+    BatchOptions o = options_of(c);
     check_converters(o);
     prepare_directories(o);
     install_stop_handlers();
+    o.converter_threads = converter_threads(1, 0);
+    note_inputs(o, c, {job});
+    // With --resume, a run goes on from a killed one: what that left is cleared.
+    if (o.resume) clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
     const ArchiveResult r = convert_archive(job, o);
-    for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
+    report_problems(job, r, err);
     out << summary_line(r) << '\n' << std::flush;
     return exit_status(r.status == Status::ok || r.status == Status::skipped);
 }
@@ -246,14 +285,27 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
 int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--task", "--max-running", "--partition", "--time", "--mem", "--job-name", "--summary", "--script"});
     refuse_slurm_options(c);
-    const int workers = static_cast<int>(positive(c, "--jobs", available_cores()));
+    const int workers = static_cast<int>(positive(c, "--jobs", static_cast<long>(available_cpus())));
     const std::vector<ArchiveJob> jobs = jobs_of(c);
-    const BatchOptions o = options_of(c);
+    BatchOptions o = options_of(c);
     check_converters(o);
     prepare_directories(o);
     if (jobs.empty()) return 0;
     install_stop_handlers();
-    const PoolReport report = run_pool(jobs, o, workers, out, err, ::isatty(STDERR_FILENO) == 1);
+    note_inputs(o, c, jobs);
+    // With --resume, a run goes on from a killed one: what that left is cleared.
+    if (o.resume) clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
+    Progress progress;
+    progress.style = ::isatty(STDERR_FILENO) == 1 ? ProgressStyle::counter : ProgressStyle::lines;
+    // Each worker's converters get their share of the CPUs.
+    const int used = std::min(workers, static_cast<int>(jobs.size()));
+    std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), o);
+    for (int w = 0; w < used; ++w) per_worker[static_cast<std::size_t>(w)].converter_threads = converter_threads(used, w);
+    const PoolReport report = run_pool(
+        jobs, workers, [&](const ArchiveJob& j, int w) { return convert_archive(j, per_worker[static_cast<std::size_t>(w)]); },
+        out, err, progress);
     return exit_status(all_succeeded(report.results));
 }
 
@@ -332,7 +384,8 @@ int command_failed(const CommandLine& c, std::ostream& out) {
     const BatchOptions o = options_of(c);
     std::vector<int> lines;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Status status = recorded_result(o.logs_dir, jobs[i].name).status;
+        // A refused archive is not looked for: its name may not be a file name.
+        const Status status = jobs[i].fault.empty() ? recorded_result(o.logs_dir, jobs[i].name).status : Status::failed;
         if (status != Status::ok && status != Status::skipped) lines.push_back(static_cast<int>(i + 1));
     }
     if (!lines.empty()) out << array_form(lines) << '\n' << std::flush;
@@ -348,7 +401,7 @@ int command_collect(const CommandLine& c, std::ostream& out) {
     std::vector<ArchiveResult> results;
     std::string text;
     for (const ArchiveJob& j : jobs) {
-        results.push_back(recorded_result(o.logs_dir, j.name));
+        results.push_back(j.fault.empty() ? recorded_result(o.logs_dir, j.name) : refused_result(j));
         text += summary_line(results.back()) + "\n";
     }
     if (auto summary = c.value("--summary")) write_file_atomically(full_path(*summary), text);
@@ -381,14 +434,20 @@ std::string batchcast_help() {
            "  batchcast failed [--logs DIR] LIST      lines of failed or missing archives,\n"
            "                                          as 3,7-9 (resubmit: sh SCRIPT 3,7-9)\n"
            "\n"
-           "A list has one archive NAME a line (as listanalysis.tars), NAME.tar beside it.\n"
+           "A list has one archive NAME a line (as listanalysis.tars), the archive beside\n"
+           "it: NAME.tar, NAME.tar.gz, NAME.tgz, NAME.tar.bz2 or NAME.tar.xz.  An archive\n"
+           "that cannot be used (a name with other characters than letters, digits, . _ +\n"
+           "-, a product name that is not a plain NAME.nc or is another archive's) fails\n"
+           "alone, with its summary line.\n"
            "Per archive: the lists, flight tracks, parameters.txt and summary are taken from\n"
            "the archive; the analyses BASE*.w.gz (BASE: the first 13 characters of line 2\n"
            "of infiles) from the analysis directory once BASE_xy_rel.w.gz is there; volcast\n"
            "and legcast run without a shell; their output goes to LOGS/NAME.log; every\n"
            "product is gzipped into the output directory (NAME.nc.gz, placed atomically).\n"
            "Summary lines (stdout): NAME, status (ok failed skipped interrupted missing),\n"
-           "products written, seconds, log; tab-separated.\n"
+           "products written, seconds, log (- for none); tab-separated.  Progress on\n"
+           "standard error: a counter on a terminal, otherwise a line every 30 s and at\n"
+           "the end.\n"
            "\n"
            "Options:\n"
            "  --out DIR          products (default: the current directory)\n"
@@ -397,8 +456,9 @@ std::string batchcast_help() {
            "  --logs DIR         per-archive logs and outcomes (default: OUT/batchcast-logs)\n"
            "  --scratch DIR      where the scratch directories go (default: TMPDIR or /tmp)\n"
            "  --bin DIR          the directory of volcast and legcast (default: batchcast's own)\n"
-           "  --resume           skip archives whose products are all in the output directory\n"
-           "  --gzip-level N     zlib level of the products, 1 (fastest) to 9 (default 6,\n"
+           "  --resume           skip archives whose products are all in the output directory,\n"
+           "                     after clearing the scratch a killed run left\n"
+           "  --gzip-level N     deflate level of the products, 1 (fastest) to 9 (default 6,\n"
            "                     gzip's own default)\n"
            "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
            "  -M, --max-running N   slurm: at most N array tasks at a time (%N)\n"
@@ -416,8 +476,9 @@ std::string batchcast_help() {
            "  -o, --script FILE  slurm: write the script there (default: standard output)\n"
            "  -h, --help         show this text\n"
            "  -V, --version      show the version\n"
-           "Exit status: 0 all converted, 1 an archive failed or input unusable, 2 usage,\n"
-           "128+N stopped by signal N.\n";
+           "Exit status: 0 all converted, 1 an archive failed or input unusable, 2 usage.\n"
+           "Stopped by SIGINT, SIGTERM or SIGHUP: the converters and scratch directories\n"
+           "are removed, then batchcast ends by that signal (a shell shows 128+N).\n";
 }
 
 int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,14 +1,19 @@
 #include "batch/child_process.h"
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "batch/stop.h"
 
 extern char** environ;
 
@@ -16,27 +21,82 @@ namespace radar::batch {
 
 namespace {
 
-// The running children, for the signal handler: a fixed table, since a
-// handler may neither allocate nor lock.
-constexpr int kSlots = 1024;
-std::atomic<pid_t> g_children[kSlots];
-std::atomic<int> g_stop_signal{0};
-
-void on_stop(int sig) {
-    int expected = 0;
-    g_stop_signal.compare_exchange_strong(expected, sig);
-    for (auto& slot : g_children) {
-        const pid_t pid = slot.load();
-        if (pid > 0) ::kill(pid, SIGTERM);
+// The environment with `env` set.
+std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : env) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+        if (!replaced) out.push_back(entry);
     }
+    for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+    return out;
 }
 
-int take_slot(pid_t pid) {
-    for (int i = 0; i < kSlots; ++i) {
-        pid_t expected = 0;
-        if (g_children[i].compare_exchange_strong(expected, pid)) return i;
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// In the child, between fork and exec: only system calls.  Reports a failure
+// as its errno on `report` and ends.
+[[noreturn]] void become(char* const* argv, char* const* envp, const char* workdir, int log_fd, int report,
+                         pid_t parent, bool keep_hangup_ignored) {
+    int error = 0;
+    ::setpgid(0, 0);
+    // Ended with batchcast: SIGTERM, which lets a converter remove its temporaries.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);  // batchcast died before the line above
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP || (sig == SIGHUP && keep_hangup_ignored)) continue;
+        ::sigaction(sig, &dfl, nullptr);
     }
-    return -1;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(log_fd, 1) < 0 || ::dup2(log_fd, 2) < 0 || ::chdir(workdir) != 0) {
+        error = errno;
+    } else {
+        ::execve(argv[0], argv, envp);
+        error = errno;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Waits until `pid` has ended, without reaping it, so that the handler can
+// never signal a process id that has been reused.  Sends SIGKILL to its
+// group when it outlasts a stop request by `kill_after` seconds.
+void wait_for_end(pid_t pid, double kill_after) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    std::chrono::steady_clock::time_point stop_seen{};
+    bool killed = false;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == pid) {
+            break;
+        }
+        if (stop_requested() && !killed) {
+            const auto now = std::chrono::steady_clock::now();
+            if (stop_seen == std::chrono::steady_clock::time_point{}) stop_seen = now;
+            if (std::chrono::duration<double>(now - stop_seen).count() >= kill_after) {
+                ::kill(-pid, SIGKILL);
+                killed = true;
+            }
+        }
+        // The pidfd becomes readable when the child ends; without one
+        // (an old kernel) this is a short nap.
+        struct pollfd p {pidfd, POLLIN, 0};
+        ::poll(&p, pidfd >= 0 ? 1 : 0, 50);
+    }
+    if (pidfd >= 0) ::close(pidfd);
 }
 
 }  // namespace
@@ -47,81 +107,64 @@ std::string ChildExit::describe() const {
     return "exit status " + std::to_string(status);
 }
 
-ChildExit run_child(const std::vector<std::string>& argv, const std::filesystem::path& workdir, int log_fd) {
+ChildExit run_child(const std::vector<std::string>& argv, const std::filesystem::path& workdir, int log_fd,
+                    const std::vector<std::pair<std::string, std::string>>& env, double kill_after) {
     ChildExit result;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<std::string> envs = environment(env);
+    const std::vector<char*> arg_p = pointers(args);
+    const std::vector<char*> env_p = pointers(envs);
+    const std::string dir = workdir.string();
+    const bool keep_hangup_ignored = hangup_ignored();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
-    // The child starts with the default signal dispositions.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        result.error = std::strerror(rc);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        result.error = std::strerror(errno);
         return result;
     }
-    result.started = true;
-    const int slot = take_slot(pid);
-    // A stop requested just before the slot was taken is passed on here.
-    if (stop_requested()) ::kill(pid, SIGTERM);
-
-    // Wait without reaping, forget the child, then reap it: the handler can
-    // never signal a process id that has been reused.
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    // No handler may run in the child before it has reset them: every signal
+    // is held in this thread across the fork.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) become(arg_p.data(), env_p.data(), dir.c_str(), log_fd, report[1], parent, keep_hangup_ignored);
+    const int fork_error = errno;
+    if (pid > 0) ::setpgid(pid, pid);  // also here, so that the group exists before a stop can name it
+    const int slot = pid > 0 ? register_child(pid) : -1;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        result.error = std::strerror(fork_error);
+        return result;
     }
-    if (slot >= 0) g_children[slot].store(0);
+    // A stop requested before the child was registered is passed on here.
+    if (stop_requested()) ::kill(-pid, SIGTERM);
+
+    int exec_error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+
+    wait_for_end(pid, kill_after);
+    forget_child(slot);
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    if (got == static_cast<ssize_t>(sizeof exec_error)) {
+        result.error = std::strerror(exec_error);
+        return result;
+    }
+    result.started = true;
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {
         result.signal = WTERMSIG(wstatus);
     }
     return result;
-}
-
-void install_stop_handlers() {
-    struct sigaction sa {};
-    sa.sa_handler = on_stop;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: sleeps and waits wake up
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-}
-
-bool stop_requested() { return g_stop_signal.load() != 0; }
-int stop_signal() { return g_stop_signal.load(); }
-
-void sleep_unless_stopped(double seconds) {
-    // Short naps, so that a stop that reaches another thread is seen soon.
-    const double step = 0.1;
-    for (double left = seconds; left > 0 && !stop_requested(); left -= step) {
-        const double nap = left < step ? left : step;
-        struct timespec ts {};
-        ts.tv_sec = static_cast<time_t>(nap);
-        ts.tv_nsec = static_cast<long>((nap - static_cast<double>(ts.tv_sec)) * 1e9);
-        ::nanosleep(&ts, nullptr);
-    }
 }
 
 }  // namespace radar::batch

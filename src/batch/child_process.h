@@ -1,10 +1,13 @@
 #pragma once
 // The converters run as child processes: started with an argument vector
 // (never through a shell) in a given working directory, standard input from
-// /dev/null, standard output and error into a log.  A stop request (SIGINT,
-// SIGTERM) ends the children that are running and is seen by the callers.
+// /dev/null, standard output and error into a log.  Each child leads its own
+// process group (a terminal's Ctrl-C reaches batchcast, which stops it) and
+// is ended by the kernel when batchcast dies, even by SIGKILL, so that no
+// converter outlives the run.  A stop request (see stop.h) reaches them.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace radar::batch {
@@ -16,22 +19,16 @@ struct ChildExit {
     std::string error;
 
     bool succeeded() const { return started && signal == 0 && status == 0; }
-    // "exit status 1", "ended by signal 15", "cannot start: ...".
+    // "exit status 1", "ended by signal 15 (Terminated)", "cannot start: ...".
     std::string describe() const;
 };
 
 // Runs `argv` (argv[0] is the program's path) in `workdir` with its standard
-// output and error appended to the open descriptor `log_fd`; waits for it.
-ChildExit run_child(const std::vector<std::string>& argv, const std::filesystem::path& workdir, int log_fd);
-
-// Installs handlers for SIGINT and SIGTERM that request a stop: every running
-// child gets SIGTERM, and stop_requested() turns true.
-void install_stop_handlers();
-bool stop_requested();
-// The signal that requested the stop (0 when none).
-int stop_signal();
-
-// Sleeps up to `seconds`, waking early when a stop is requested.
-void sleep_unless_stopped(double seconds);
+// output and error appended to the open descriptor `log_fd`, and the
+// environment with `env` set (NAME, VALUE; replacing what is there); waits
+// for it.  A child that outlasts a stop request by `kill_after` seconds gets
+// SIGKILL.
+ChildExit run_child(const std::vector<std::string>& argv, const std::filesystem::path& workdir, int log_fd,
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, double kill_after = 5.0);
 
 }  // namespace radar::batch

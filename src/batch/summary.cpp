@@ -1,8 +1,12 @@
 #include "batch/summary.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "files/errors.h"
+#include "files/input_file.h"
+#include "text/lines.h"
 
 namespace radar::batch {
 
@@ -27,31 +31,46 @@ std::optional<Status> parse_status(const std::string& word) {
 std::string summary_line(const ArchiveResult& r) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", r.seconds);
-    return r.name + '\t' + status_word(r.status) + '\t' + std::to_string(r.products) + '\t' + seconds + '\t' +
-           r.log.string();
+    // A name from a list may hold any byte: control bytes (a tab among
+    // them) are shown as \xHH, so that the line keeps its five fields.
+    return visible(r.name) + '\t' + status_word(r.status) + '\t' + std::to_string(r.products) + '\t' + seconds +
+           '\t' + (r.log.empty() ? std::string("-") : r.log.string());
 }
+
+namespace {
+
+bool digits(const std::string& s, std::size_t most) {
+    return !s.empty() && s.size() <= most && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
 
 std::optional<ArchiveResult> parse_summary_line(const std::string& line) {
     std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) fields.push_back(field);
-    if (fields.size() != 5) return std::nullopt;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+    }
+    if (fields.size() != 5 || fields[0].empty() || fields[4].empty()) return std::nullopt;
     ArchiveResult r;
     r.name = fields[0];
     const auto status = parse_status(fields[1]);
-    if (!status || r.name.empty()) return std::nullopt;
+    if (!status) return std::nullopt;
     r.status = *status;
-    try {
-        std::size_t used = 0;
-        r.products = std::stoi(fields[2], &used);
-        if (used != fields[2].size() || r.products < 0) return std::nullopt;
-        r.seconds = std::stod(fields[3], &used);
-        if (used != fields[3].size()) return std::nullopt;
-    } catch (const std::exception&) {
+    // Products: a count; seconds: as summary_line writes them, digits and
+    // two decimals (any decimals are taken).
+    const std::string& secs = fields[3];
+    const std::size_t point = secs.find('.');
+    if (!digits(fields[2], 9) || !digits(secs.substr(0, point), 12) ||
+        (point != std::string::npos && !digits(secs.substr(point + 1), 12))) {
         return std::nullopt;
     }
-    r.log = fields[4];
+    r.products = std::stoi(fields[2]);
+    r.seconds = std::stod(secs);
+    if (fields[4] != "-") r.log = fields[4];
     return r;
 }
 
@@ -64,10 +83,17 @@ std::filesystem::path result_path(const std::filesystem::path& logs_dir, const s
 }
 
 ArchiveResult recorded_result(const std::filesystem::path& logs_dir, const std::string& name) {
-    std::ifstream in(result_path(logs_dir, name));
-    std::string line;
-    if (in && std::getline(in, line)) {
-        if (auto r = parse_summary_line(line); r && r->name == name) return *r;
+    // One line, read without waiting on anything but a regular file.
+    try {
+        const std::filesystem::path file = result_path(logs_dir, name);
+        const InputFile in(file, file.string(), "cannot open");
+        char buf[4096];
+        const ssize_t n = ::read(in.fd(), buf, sizeof buf);
+        const std::string text(buf, static_cast<std::size_t>(n > 0 ? n : 0));
+        if (const std::size_t end = text.find('\n'); end != std::string::npos) {
+            if (auto r = parse_summary_line(text.substr(0, end)); r && r->name == name) return *r;
+        }
+    } catch (const FileError&) {
     }
     ArchiveResult missing;
     missing.name = name;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "support/workdir.h"
 
 namespace radar::batch {
@@ -74,24 +76,20 @@ TEST(BatchcastCli, UsageErrorsAreOneLineAndStatusTwo) {
               "batchcast: unknown option '--frobnicate'; " + batchcast_usage() + "\n");
 }
 
-TEST(BatchcastCli, UnfitNamesAndMissingConvertersAreRefusedBeforeAnythingRuns) {
+TEST(BatchcastCli, MissingConvertersOrAnUnreadableListStopBeforeAnythingRuns) {
     TempDir dir;
-    dir.write("list", "jobarchive_1\njob archive 2\n");
     std::filesystem::create_directory(dir / "bin");
+    ASSERT_EQ(::mkfifo((dir / "fifo-list").c_str(), 0644), 0);
     const std::string out = (dir / "out").string();
     const struct {
         const char* label;
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {"blank in a listed name", {"run", "--list", (dir / "list").string(), "--out", out},
-         "line 2: archive name holds a character not allowed in a script: ' '"},
-        {"not NAME.tar", {"one", (dir / "a.tgz").string(), "--out", out}, "not an archive name NAME.tar"},
-        {"name beginning with -", {"run", "--out", out, "--", (dir / "-x.tar").string()}, "begins with '-'"},
-        {"name given twice", {"run", "--out", out, (dir / "a.tar").string(), (dir / "sub/a.tar").string()},
-         "named twice"},
         {"no converters", {"one", (dir / "a.tar").string(), "--bin", (dir / "bin").string(), "--out", out},
          "volcast: no such program"},
+        {"a list that is a FIFO", {"run", "--list", (dir / "fifo-list").string(), "--out", out},
+         "fifo-list: cannot open the list: a FIFO or pipe, not a regular file"},
     };
     for (const auto& c : cases) {
         const Outcome r = batchcast(c.args);
@@ -99,7 +97,73 @@ TEST(BatchcastCli, UnfitNamesAndMissingConvertersAreRefusedBeforeAnythingRuns) {
         EXPECT_EQ(lines(r.err), 1) << c.label << r.err;
         EXPECT_EQ(r.err.rfind("batchcast: ", 0), 0u) << c.label << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << r.err;
-        EXPECT_FALSE(dir.exists("out")) << c.label;
+        EXPECT_TRUE(r.out.empty()) << c.label;
+    }
+}
+
+// Converters that would succeed: a refused archive fails before they run.
+class Refusals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir_ / "bin");
+        for (const char* program : {"volcast", "legcast"}) {
+            dir_.write(std::string("bin/") + program, "#!/bin/sh\nexit 0\n");
+            std::filesystem::permissions(dir_ / "bin" / program, std::filesystem::perms::owner_all);
+        }
+    }
+    std::vector<std::string> common() const {
+        return {"--bin", (dir_ / "bin").string(), "--out", (dir_ / "out").string(), "--scratch", dir_.path().string()};
+    }
+    TempDir dir_;
+};
+
+TEST_F(Refusals, ARefusedArchiveFailsAloneWithItsSummaryLine) {
+    const std::string d = dir_.path().string();
+    dir_.write("list", "jobarchive_1\njob archive 2\n\njobarchive_1\n-x\n");
+    dir_.write("two.tar", "");
+    dir_.write("two.tgz", "");
+    dir_.write("list2", "two\n");
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> summary;  // the lines' first two fields, in order
+        std::vector<std::string> errors;   // standard error, line by line
+    } cases[] = {
+        {"a list with unfit, repeated and missing names (the blank line names none)",
+         {"run", "-j", "1", "--list", d + "/list"},
+         {"jobarchive_1\tfailed", "job archive 2\tfailed", "jobarchive_1\tfailed", "-x\tfailed"},
+         {"batchcast: " + d + "/jobarchive_1.tar: cannot open: No such file or directory",
+          "batchcast: " + d + "/list: line 2: archive name holds a character not allowed in a script: ' '",
+          "batchcast: " + d + "/list: line 4: archive jobarchive_1 is listed before (its products and log would collide)",
+          "batchcast: " + d + "/list: line 5: archive name begins with '-', which a command would take for an option"}},
+        {"not an archive name", {"one", d + "/a.zip"}, {"a.zip\tfailed"},
+         {"batchcast: " + d + "/a.zip: not an archive name (NAME.tar, .tar.gz, .tgz, .tar.bz2 or .tar.xz)"}},
+        {"a compressed archive is an archive", {"one", d + "/a.tar.xz"}, {"a\tfailed"},
+         {"batchcast: " + d + "/a.tar.xz: cannot open: No such file or directory"}},
+        {"a name beginning with -", {"run", "--", d + "/-x.tar"}, {"-x\tfailed"},
+         {"batchcast: " + d + "/-x.tar: archive name begins with '-', which a command would take for an option"}},
+        {"a name given twice", {"run", "-j", "1", d + "/a.tgz", d + "/sub/a.tar"}, {"a\tfailed", "a\tfailed"},
+         {"batchcast: " + d + "/a.tgz: cannot open: No such file or directory",
+          "batchcast: " + d + "/sub/a.tar: archive a is named twice (its products and log would collide)"}},
+        {"two files for one listed name", {"run", "--list", d + "/list2"}, {"two\tfailed"},
+         {"batchcast: " + d + "/two.tar: both two.tar and two.tgz are there: which is the archive?"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        const std::vector<std::string> options = common();
+        args.insert(args.begin() + 1, options.begin(), options.end());
+        const Outcome r = batchcast(args);
+        EXPECT_EQ(r.status, 1) << c.label << r.err;
+        std::vector<std::string> firsts;
+        for (const std::string& line : radar::testing::lines_of(r.out)) {
+            firsts.push_back(line.substr(0, line.find('\t', line.find('\t') + 1)));
+        }
+        EXPECT_EQ(firsts, c.summary) << c.label << "\n" << r.out;
+        std::vector<std::string> errors;
+        for (const std::string& line : radar::testing::lines_of(r.err)) {
+            if (line.find(" done, ") == std::string::npos) errors.push_back(line);  // not the progress line
+        }
+        EXPECT_EQ(errors, c.errors) << c.label;
     }
 }
 

@@ -77,11 +77,13 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
     for (const JobSpec& j : jobs) args.push_back(archive(j));
     const testing::Ran r = run_batchcast(args, root_.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "no terminal: no progress line";
+    // No terminal: a plain progress line at the end (and every 30 s).
+    EXPECT_EQ(r.err.rfind("batchcast: 3/3 done, 0 failed, ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     const std::vector<ArchiveResult> summary = summary_of(r.out);
     ASSERT_EQ(summary.size(), jobs.size()) << r.out;
-    std::vector<std::string> expected_out = {"batchcast-logs"};
+    std::vector<std::string> expected_out = {".batchcast-claims", "batchcast-logs"};
     for (const JobSpec& j : jobs) {
         const ArchiveResult* s = find(summary, j.archive);
         ASSERT_NE(s, nullptr) << j.archive;
@@ -99,7 +101,7 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
 
     const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
     const auto ours = testing::gunzipped_products(dir("out"));
-    EXPECT_EQ(ours.size(), expected_out.size() - 1);
+    EXPECT_EQ(ours.size(), expected_out.size() - 2);
     EXPECT_TRUE(ours == testing::gunzipped_products(ref)) << "products differ from tarscript's after gunzip";
 }
 
@@ -152,7 +154,7 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
         {2, Status::failed, 0, "damaged archive"},
         {3, Status::failed, 2, "volcast failed: exit status 1"},
         {4, Status::failed, 2, "product 050901xyz0600_xy.nc was not written"},
-        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' is a path, not a file name"},
+        {5, Status::failed, 0, "outfiles: product name '../escaped.nc' holds a character not allowed in a script: '/'"},
     };
     for (const auto& e : expected) {
         const JobSpec& j = jobs[e.job];
@@ -172,6 +174,182 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     // The profile products of archives 4 and 5 are complete and kept.
     EXPECT_TRUE(fs::exists(dir("out") / "050831xyz0000_in.nc.gz"));
     EXPECT_FALSE(fs::exists(dir("out") / "050831xyz0000_xy.nc.gz"));
+}
+
+TEST_F(Season, CompressedArchivesAreConvertedAsTheirTars) {
+    const std::vector<JobSpec> jobs = testing::three_jobs();
+    build(jobs, dir("archives"));
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("archives"), jobs);
+    const fs::path a = dir("archives");
+    // As a list names them (NAME only): the file is whichever is there.
+    const char* compress[] = {"gzip -c %.tar > %.tar.gz", "gzip -c %.tar > %.tgz", "bzip2 -c %.tar > %.tar.bz2"};
+    std::string list;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::string command = compress[i];
+        for (std::size_t at; (at = command.find('%')) != std::string::npos;) command.replace(at, 1, jobs[i].archive);
+        ASSERT_EQ(sh(a, command + " && rm " + jobs[i].archive + ".tar"), 0);
+        list += jobs[i].archive + "\n";
+    }
+    radar::testing::write_file(a / "listanalysis.tars", list);
+    std::vector<std::string> args = {"run", "-j", "3", (a / "listanalysis.tars").string()};
+    for (const auto& c : common()) args.push_back(c);
+    const testing::Ran r = run_batchcast(args, root_.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(testing::gunzipped_products(dir("out")) == testing::gunzipped_products(ref));
+
+    // Named as a file, under `one`, an xz archive.
+    ASSERT_EQ(sh(a, "gunzip -c " + jobs[0].archive + ".tar.gz | xz -c > one.tar.xz"), 0);
+    fs::create_directory(dir("out2"));
+    const testing::Ran one = run_batchcast({"one", (a / "one.tar.xz").string(), "--out", dir("out2").string(),
+                                            "--scratch", dir("scratch").string()},
+                                           root_.path());
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.rfind("one\tok\t6\t", 0), 0u) << one.out;
+    const auto ours = testing::gunzipped_products(dir("out2"));
+    const auto theirs = testing::gunzipped_products(ref);
+    EXPECT_EQ(ours.size(), 6u);
+    for (const auto& [name, content] : ours) EXPECT_TRUE(theirs.count(name) && theirs.at(name) == content) << name;
+}
+
+TEST_F(Season, AProductNamedByTwoArchivesStaysTheFirstOnes) {
+    std::vector<JobSpec> jobs = testing::three_jobs();
+    jobs.resize(2);
+    // The second archive's volume product has the first's name.
+    jobs[1].volume_output = jobs[0].base + "_xy.nc";
+    build(jobs, dir("analyses"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string shared = jobs[0].base + "_xy.nc.gz";
+    auto args_for = [&](std::vector<std::size_t> which, bool resume) {
+        std::vector<std::string> args = {"run", "-j", "1", "--analyses", dir("analyses").string()};
+        for (const auto& c : common()) args.push_back(c);
+        if (resume) args.push_back("--resume");
+        for (std::size_t i : which) args.push_back(archive(jobs[i]));
+        return args;
+    };
+    const std::string claimed = "product " + shared + " is archive " + jobs[0].archive + "'s in " + dir("out").string();
+
+    const testing::Ran r = run_batchcast(args_for({0, 1}, false), root_.path());
+    EXPECT_EQ(r.status, 1);
+    const auto summary = summary_of(r.out);
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(find(summary, jobs[0].archive)->status, Status::ok);
+    EXPECT_EQ(find(summary, jobs[1].archive)->status, Status::failed);
+    EXPECT_EQ(find(summary, jobs[1].archive)->products, 0) << "refused before anything is converted";
+    EXPECT_NE(r.err.find("batchcast: " + archive(jobs[1]) + ": " + claimed), std::string::npos) << r.err;
+    const std::string first_product = testing::gunzipped_products(dir("out")).at(shared);
+
+    // A later run: the second still fails (with --resume too, never `skipped`),
+    // and the first may be converted again.
+    for (bool resume : {false, true}) {
+        const testing::Ran again = run_batchcast(args_for({1}, resume), root_.path());
+        EXPECT_EQ(again.status, 1) << resume;
+        EXPECT_NE(again.err.find(claimed), std::string::npos) << again.err;
+        EXPECT_EQ(summary_of(again.out).at(0).status, Status::failed) << resume;
+    }
+    const testing::Ran first_again = run_batchcast(args_for({0}, false), root_.path());
+    EXPECT_EQ(first_again.status, 0) << first_again.err;
+    EXPECT_TRUE(testing::gunzipped_products(dir("out")).at(shared) == first_product);
+}
+
+TEST_F(Season, HostileArchivesFailAloneAndChangeNothingElse) {
+    std::vector<JobSpec> jobs;
+    const char* labels[] = {"good", "hardlink", "sparse", "bomb", "tarname", "shell", "fifo", "newline", "link"};
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string base = "0509" + std::string(i < 9 ? "0" : "") + n + "xyz1200";
+        jobs.push_back({std::string("job_") + labels[i], base, base + "_xyz.w"});
+    }
+    jobs[4].volume_output = "good.tar";
+    jobs[5].volume_output = "-rf $(id) `x`;.nc";
+    build(jobs, dir("archives"));
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path a = dir("archives");
+    const fs::path stage = dir("stage");
+    // Unpacks an archive, changes it with `command`, packs it again.
+    auto rework = [&](const JobSpec& j, const std::string& command) {
+        fs::remove_all(stage);
+        fs::create_directory(stage);
+        ASSERT_EQ(sh(stage, "tar xf '" + archive(j) + "' && rm '" + archive(j) + "' && " + command), 0);
+    };
+    const std::string pack = "tar cf '" + a.string() + "/%s.tar' ";
+    auto packed = [&](const JobSpec& j, const std::string& members) {
+        std::string p = pack;
+        p.replace(p.find("%s"), 2, j.archive);
+        return p + members;
+    };
+    rework(jobs[1], "mv infiles notes && ln notes infiles && " + packed(jobs[1], "notes infiles outfiles summary"));
+    rework(jobs[2], "truncate -s 10G infiles && " + packed(jobs[2], "-S infiles outfiles summary"));
+    rework(jobs[3], "rm aziradin.gz && head -c 20M /dev/zero | gzip > aziradin.gz && " +
+                        packed(jobs[3], "infiles outfiles aziradin.gz summary"));
+    fs::remove(a / (jobs[6].archive + ".tar"));
+    ASSERT_EQ(::mkfifo((a / (jobs[6].archive + ".tar")).c_str(), 0644), 0);
+    rework(jobs[7], "cp summary \"$(printf 'infiles_\\nx')\" && " + packed(jobs[7], "infiles* outfiles* azirad* parameters.txt summary"));
+    // The output directory holds a link named like a product, to an archive.
+    fs::create_directory(dir("out"));
+    fs::create_symlink(archive(jobs[0]), dir("out") / (jobs[8].base + "_xy.nc.gz"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::string list;
+    for (const JobSpec& j : jobs) list += j.archive + "\n";
+    radar::testing::write_file(a / "listanalysis.tars", list);
+    const std::vector<std::string> before = entries(a);
+    const std::string good_archive = read_file(archive(jobs[0]));
+
+    std::vector<std::string> args = {"run", "-j", "3", (a / "listanalysis.tars").string()};
+    for (const auto& c : common()) args.push_back(c);
+    const auto t0 = std::chrono::steady_clock::now();
+    const testing::Ran r = run_batchcast(args, root_.path());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60.0);
+    EXPECT_EQ(r.status, 1);
+    const struct {
+        std::size_t job;
+        Status status;
+        std::string reason;  // what follows "batchcast: PATH: " on standard error (its end for the scratch path)
+    } expected[] = {
+        {0, Status::ok, ""},
+        {1, Status::failed, "infiles: not taken from the archive: a hard link to 'notes', not a file"},
+        {2, Status::failed, "member 'infiles' holds 10737418240 bytes; the converters' members hold at most 16 MiB"},
+        {3, Status::failed, "/aziradin.gz: expands to more than 16777216 bytes, more than such a file can hold"},
+        {4, Status::failed, "outfiles: product name 'good.tar' does not end in .nc"},
+        {5, Status::failed, "outfiles: product name '-rf $(id) `x`;.nc' begins with '-', which a command would take for an option"},
+        {6, Status::failed, "a FIFO or pipe, not a regular file"},
+        {7, Status::ok, ""},
+        {8, Status::failed, "product " + jobs[8].base + "_xy.nc.gz would replace " + archive(jobs[0]) +
+                                ", an input of this run"},
+    };
+    const auto summary = summary_of(r.out);
+    ASSERT_EQ(summary.size(), jobs.size()) << r.out;
+    const std::vector<std::string> errors = radar::testing::lines_of(r.err);
+    for (const auto& e : expected) {
+        const JobSpec& j = jobs[e.job];
+        SCOPED_TRACE(j.archive);
+        const ArchiveResult* s = find(summary, j.archive);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->status, e.status);
+        // One line for a failed archive, naming it once, then why.
+        const std::string prefix = "batchcast: " + archive(j) + ": ";
+        std::vector<std::string> mine;
+        for (const std::string& line : errors) {
+            if (line.rfind(prefix, 0) == 0) mine.push_back(line.substr(prefix.size()));
+        }
+        if (e.status == Status::ok) {
+            EXPECT_TRUE(mine.empty()) << r.err;
+            continue;
+        }
+        ASSERT_EQ(mine.size(), 1u) << r.err;
+        EXPECT_TRUE(mine[0].size() >= e.reason.size() &&
+                    mine[0].compare(mine[0].size() - e.reason.size(), e.reason.size(), e.reason) == 0)
+            << mine[0];
+        EXPECT_EQ(mine[0].find(archive(j)), std::string::npos) << "the archive named again: " << mine[0];
+    }
+    // A control byte in a member's name is shown escaped in the log.
+    const std::string log = read_file(find(summary, jobs[7].archive)->log);
+    EXPECT_NE(log.find("extracted infiles_\\x0ax\n"), std::string::npos) << log;
+    // Nothing of the season changed; nothing left in scratch.
+    EXPECT_EQ(entries(a), before);
+    EXPECT_EQ(read_file(archive(jobs[0])), good_archive);
+    EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
 }
 
 TEST_F(Season, OneWaitsForTheAnalysisUpToTheLimit) {
@@ -228,7 +406,8 @@ TEST_F(Season, InterruptedRunIsResumed) {
     }
     ASSERT_EQ(summary_of(read_file(root_ / "o")).size(), 2u);
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(testing::wait_exit(pid, 20), 128 + SIGTERM);
+    const testing::Ended end = testing::wait_end(pid, 20);
+    EXPECT_TRUE(end.signalled && end.code == SIGTERM) << "ended by signal " << end.signalled << ", " << end.code;
     const auto stopped = summary_of(read_file(root_ / "o"));
     ASSERT_EQ(stopped.size(), 3u);
     EXPECT_EQ(find(stopped, jobs[2].archive)->status, Status::interrupted);

@@ -5,6 +5,9 @@
 
 #include <sstream>
 
+#include "files/errors.h"
+#include "support/expect_throw.h"
+
 namespace radar::batch {
 namespace {
 
@@ -40,27 +43,48 @@ TEST(ListedProducts, PairsTheListsAsTheConvertersDo) {
     }
 }
 
-TEST(StoredName, GzipsWhatTheShellPatternStarDotNcMatches) {
-    const struct {
-        std::string product, stored;
-    } cases[] = {
-        {"a.nc", "a.nc.gz"},
-        {"ZEPRAMaxdb_050828xyz1230z.nc", "ZEPRAMaxdb_050828xyz1230z.nc.gz"},
-        {"a product.nc", "a product.nc.gz"},
-        {".hidden.nc", ".hidden.nc"},
-        {"a.cdf", "a.cdf"},
-        {"a.nc4", "a.nc4"},
-        {".nc", ".nc"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(stored_name(c.product), c.stored) << c.product;
+TEST(ListedProducts, ReadsListsWrittenOnWindowsAndBoundsTheirLines) {
+    // A carriage return before the line end belongs to it, as for the converters.
+    std::istringstream i("a.w\r\nb.w\r\n"), o("a.nc\r\nb.nc\r\n"), ip(""), op("");
+    EXPECT_EQ(listed_products(i, o, ip, op), (std::vector<std::string>{"a.nc", "b.nc"}));
+    std::istringstream li("a.w\n"), lo(std::string(2 << 20, 'x') + "\n"), lip(""), lop("");
+    EXPECT_FILE_ERROR(listed_products(li, lo, lip, lop), InputError, "outfiles", "longer than 1048576 bytes");
 }
 
-TEST(ProductNameFault, RefusesPathsButNotOddCharacters) {
-    EXPECT_FALSE(product_name_fault("a b$c;.nc"));
-    EXPECT_TRUE(product_name_fault("../a.nc"));
-    EXPECT_TRUE(product_name_fault("sub/a.nc"));
-    EXPECT_TRUE(product_name_fault("/tmp/a.nc"));
-    EXPECT_TRUE(product_name_fault(".."));
+TEST(ProductNameFault, TakesPlainNcNamesOnly) {
+    const struct {
+        std::string name;
+        std::string fault;  // a piece of it; empty: fit
+    } cases[] = {
+        {"050828xyz1230_xy.nc", ""},
+        {"ZEPRAMaxdb_050828xyz1230z.nc", ""},
+        {"a+b-c.d_e.nc", ""},
+        {"../a.nc", "holds a character not allowed in a script: '/'"},
+        {"/tmp/a.nc", "'/'"},
+        {"a b.nc", "' '"},
+        {"-rf $(id) `x`;.nc", "begins with '-'"},
+        {"a$b.nc", "'$'"},
+        {"a\nb.nc", "'a\\x0ab.nc' holds a character not allowed in a script: byte 0x0a"},
+        {"ZEPRAMaxdb_x.nc         z.nc", "' '"},
+        {".hidden.nc", "begins with '.'"},
+        {"good.tar", "does not end in .nc"},
+        {"listanalysis.tars", "does not end in .nc"},
+        {"a.w.gz", "does not end in .nc"},
+        {"a.nc.gz", "does not end in .nc"},
+        {".nc", "begins with '.'"},
+        {"", "is empty"},
+    };
+    for (const auto& c : cases) {
+        const auto fault = product_name_fault(c.name);
+        if (c.fault.empty()) {
+            EXPECT_FALSE(fault) << c.name << ": " << fault.value_or("");
+        } else {
+            ASSERT_TRUE(fault) << c.name;
+            EXPECT_EQ(fault->rfind("product name '", 0), 0u) << *fault;
+            EXPECT_NE(fault->find(c.fault), std::string::npos) << *fault;
+        }
+    }
+    EXPECT_EQ(stored_name("a.nc"), "a.nc.gz");
 }
 
 }  // namespace

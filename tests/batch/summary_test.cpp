@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/workdir.h"
 
 namespace radar::batch {
@@ -29,9 +31,25 @@ TEST(SummaryLine, FiveTabSeparatedFieldsThatReadBack) {
     EXPECT_EQ(back->log, r.log);
 }
 
+TEST(SummaryLine, AnyNameKeepsTheFiveFieldsAndNoLogIsADash) {
+    // A refused name from a list may hold a tab or another control byte.
+    ArchiveResult r;
+    r.name = "job\tarchive\r 2";
+    r.status = Status::failed;
+    const std::string line = summary_line(r);
+    EXPECT_EQ(line, "job\\x09archive\\x0d 2\tfailed\t0\t0.00\t-");
+    const auto back = parse_summary_line(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "job\\x09archive\\x0d 2");
+    EXPECT_EQ(back->log, "");
+}
+
 TEST(SummaryLine, MalformedLinesAreNotOutcomes) {
-    for (const std::string line : {"", "a\tok\t1\t2.0", "a\tfine\t1\t2.0\tlog", "a\tok\tx\t2.0\tlog",
-                                   "a\tok\t-1\t2.0\tlog", "a\tok\t1\t2s\tlog", "\tok\t1\t2.0\tlog"}) {
+    for (const std::string line :
+         {"", "a\tok\t1\t2.0", "a\tfine\t1\t2.0\tlog", "a\tok\tx\t2.0\tlog", "a\tok\t-1\t2.0\tlog",
+          "a\tok\t1\t2s\tlog", "\tok\t1\t2.0\tlog", "a\tok\t1\t2.0\t", "a\tok\t1\t2.0\tlog\textra",
+          "a\tok\t+1\t2.0\tlog", "a\tok\t 1\t2.0\tlog", "a\tok\t1\tnan\tlog", "a\tok\t1\t1e3\tlog",
+          "a\tok\t1\t.5\tlog", "a\tok\t1\t5.\tlog", "a\tok\t99999999999\t1.0\tlog"}) {
         EXPECT_FALSE(parse_summary_line(line)) << line;
     }
 }
@@ -41,10 +59,16 @@ TEST(RecordedResult, MissingOrForeignRecordIsMissing) {
     EXPECT_EQ(recorded_result(logs.path(), "a").status, Status::missing);
     logs.write("a.result", "b\tok\t1\t1.00\t/x/b.log\n");
     EXPECT_EQ(recorded_result(logs.path(), "a").status, Status::missing);
+    logs.write("a.result", "a\tok\t6\t1.00\t/x/a.log");
+    EXPECT_EQ(recorded_result(logs.path(), "a").status, Status::missing) << "a record cut before its line end";
     logs.write("a.result", "a\tok\t6\t1.00\t/x/a.log\n");
     const ArchiveResult r = recorded_result(logs.path(), "a");
     EXPECT_EQ(r.status, Status::ok);
     EXPECT_EQ(r.products, 6);
+    // A FIFO in its place is not waited on.
+    std::filesystem::remove(logs / "a.result");
+    ASSERT_EQ(::mkfifo((logs / "a.result").c_str(), 0644), 0);
+    EXPECT_EQ(recorded_result(logs.path(), "a").status, Status::missing);
 }
 
 TEST(AllSucceeded, OnlyOkAndSkipped) {

@@ -156,18 +156,31 @@ int start_batchcast(const std::vector<std::string>& args, const fs::path& out_fi
     return rc == 0 ? pid : -1;
 }
 
-int wait_exit(int pid, double seconds) {
-    if (pid <= 0) return -1;
+Ended wait_end(int pid, double seconds) {
+    if (pid <= 0) return {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == pid) return WIFSIGNALED(status) ? Ended{true, WTERMSIG(status)} : Ended{false, WEXITSTATUS(status)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    return -1;
+    return {};
+}
+
+int wait_exit(int pid, double seconds) {
+    const Ended e = wait_end(pid, seconds);
+    return e.signalled ? 128 + e.code : e.code;
+}
+
+void fake_converters(const fs::path& bin, const std::string& body) {
+    fs::create_directories(bin);
+    for (const char* program : {"volcast", "legcast"}) {
+        write_file(bin / program, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(bin / program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
 }
 
 Ran run_batchcast(const std::vector<std::string>& args, const fs::path& dir) {

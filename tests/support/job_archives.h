@@ -55,6 +55,16 @@ int start_batchcast(const std::vector<std::string>& args, const std::filesystem:
 // a signal ended it), or -1 when it had not ended (it is then killed).
 int wait_exit(int pid, double seconds);
 
+// How a process ended: by a signal (which) or with an exit status.
+struct Ended {
+    bool signalled = false;
+    int code = -1;  // the signal or the exit status; -1: had not ended (it is then killed)
+};
+Ended wait_end(int pid, double seconds);
+
+// Writes `bin`/volcast and `bin`/legcast as shell scripts with `body`.
+void fake_converters(const std::filesystem::path& bin, const std::string& body);
+
 struct Ran {
     int status;
     std::string out, err;
