@@ -167,11 +167,8 @@ int run_cfcast(std::span<const std::string> args, std::ostream& out, std::ostrea
             }
             written.emplace_back(product, copy);
             out << product.string() << " -> " << copy.string() << '\n';
-        } catch (const FileError& e) {
-            err << error_line("cfcast", e) << '\n';
-            status = 1;
-        } catch (const std::exception& e) {
-            err << "cfcast: " << product.string() << ": " << e.what() << '\n';
+        } catch (const std::exception&) {
+            err << failure_line("cfcast", product.string()) << '\n';
             status = 1;
         }
     }

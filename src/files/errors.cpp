@@ -18,6 +18,30 @@ std::string error_line(const std::string& prog, const FileError& e) {
     return prog + ": " + visible(e.file()) + ": " + visible(e.what());
 }
 
+std::string failure_text() {
+    try {
+        throw;
+    } catch (const FileError& e) {
+        return visible(e.file()) + ": " + visible(e.what());
+    } catch (const std::bad_alloc&) {
+        return "not enough memory";
+    } catch (const std::exception& e) {
+        return visible(e.what());
+    } catch (...) {
+        return "unexpected failure";
+    }
+}
+
+std::string failure_line(const std::string& prog, const std::string& file) {
+    try {
+        throw;
+    } catch (const FileError& e) {
+        return error_line(prog, e);
+    } catch (...) {
+        return prog + ": " + (file.empty() ? std::string() : visible(file) + ": ") + failure_text();
+    }
+}
+
 void check_written(std::ostream& out, const std::string& name) {
     errno = 0;
     out.flush();
@@ -70,17 +94,8 @@ int guarded_main(const char* prog, const std::function<int()>& body) {
         status = body();
         // A run that failed has said so already, standard output included.
         if (status == 0) check_written(std::cout, "standard output");
-    } catch (const FileError& e) {
-        std::cerr << error_line(prog, e) << '\n';
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::cerr << prog << ": out of memory\n";
-        return 1;
-    } catch (const std::exception& e) {
-        std::cerr << prog << ": " << e.what() << '\n';
-        return 1;
     } catch (...) {
-        std::cerr << prog << ": unexpected failure\n";
+        std::cerr << failure_line(prog, "") << '\n';
         return 1;
     }
     return status;

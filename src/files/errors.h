@@ -14,9 +14,21 @@
 // The run functions catch them and report through a FailureReport, which
 // writes "prog: file: what" on the error stream.  Functions that only test
 // whether a text is valid return std::optional instead, the caller deciding
-// which error that is.  Anything else thrown (std::bad_alloc, a library's
-// exception) reaches guarded_main, which every main() goes through: one line
-// on standard error and exit status 1.
+// which error that is.  A broken precondition of a function (arrays of the
+// wrong size handed in, calls out of order: a fault of the calling code, not
+// of any input) throws std::logic_error or std::invalid_argument.
+//
+// Where a program goes on with its other inputs after one fails, its loop
+// catches std::exception and writes failure_line(): the FileError's own line,
+// or for anything else (std::bad_alloc, a library's exception, a broken
+// precondition) the input it was working on and what was thrown.  Whatever
+// escapes reaches guarded_main, which every main() goes through: one line on
+// standard error and exit status 1.
+//
+// batchcast keeps what became of each archive as a value (its Status and
+// problems, see batch/summary.h) because the outcome is a record written to
+// the summary and read back by later runs; the texts in it are
+// failure_text()'s.
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -51,6 +63,14 @@ public:
 
 // "prog: file: what" — the one line a failure puts on standard error.
 std::string error_line(const std::string& prog, const FileError& e);
+
+// The line for the exception being handled; call only inside a catch block.
+// A FileError names its own file; anything else is put to `file` (left out
+// when empty).  std::bad_alloc reads "not enough memory".
+std::string failure_line(const std::string& prog, const std::string& file);
+// What the exception being handled says, without program or file: a
+// FileError's "file: what", otherwise as failure_line.
+std::string failure_text();
 
 // Flushes `out` and throws OutputError naming `name` when it did not take
 // everything written to it (a full disk, a closed pipe).

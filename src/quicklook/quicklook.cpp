@@ -452,11 +452,8 @@ int run_quicklook(const Options& o, std::ostream& out, std::ostream& err) {
     const auto failed = [&](const std::string& input, auto&& body) {
         try {
             body();
-        } catch (const FileError& e) {
-            err << error_line("quicklook", e) << "\n";
-            status = 1;
-        } catch (const std::exception& e) {
-            err << "quicklook: " << input << ": " << e.what() << "\n";
+        } catch (const std::exception&) {
+            err << failure_line("quicklook", input) << "\n";
             status = 1;
         }
     };

@@ -247,14 +247,8 @@ int run_vortexcast(std::span<const std::string> args, std::ostream& out, std::os
             } else {
                 out << line << std::flush;
             }
-        } catch (const FileError& e) {
-            err << error_line("vortexcast", e) << '\n';
-            status = 1;
-        } catch (const std::bad_alloc&) {
-            err << "vortexcast: " << input.string() << ": not enough memory\n";
-            status = 1;
-        } catch (const std::exception& e) {
-            err << "vortexcast: " << input.string() << ": " << e.what() << '\n';
+        } catch (const std::exception&) {
+            err << failure_line("vortexcast", input.string()) << '\n';
             status = 1;
         }
     }

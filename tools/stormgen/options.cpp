@@ -288,14 +288,8 @@ int run_stormgen(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     try {
         write_storm(options.output, header, options.settings);
-    } catch (const FileError& e) {
-        err << error_line("stormgen", e) << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        err << "stormgen: " << options.output << ": not enough memory\n";
-        return 1;
-    } catch (const std::exception& e) {
-        err << "stormgen: " << options.output << ": " << e.what() << "\n";
+    } catch (const std::exception&) {
+        err << failure_line("stormgen", options.output) << "\n";
         return 1;
     }
     return 0;
