@@ -199,7 +199,7 @@ private:
 
     void put_values(NcFile& nc, ChunkWriter& writer, const CfVariable& v, int id) {
         if (v.role == CfRole::flag) {
-            nc.put_vara_int(id, {0}, {1}, &p_.includeincomposite);
+            nc.put_one(id, {0}, {1}, p_.includeincomposite);
             return;
         }
         const ProductArray& a = array_of(v);
@@ -212,7 +212,7 @@ private:
             float value = 0.0f;
             take(a, 0, std::span<float>(&value, 1));
             const double t = static_cast<double>(value);
-            nc.put_vara_double(id, {0}, {1}, &t);
+            nc.put_one(id, {0}, {1}, t);
             return;
         }
         if (size == 0) return;
@@ -226,7 +226,7 @@ private:
                 held_in_copy_order(v, a, from, to);
                 values = buffer_;
             }
-            nc.put_vara_float(id, std::vector<std::size_t>(shape.size(), 0), shape, values.data());
+            nc.put_vara(id, std::vector<std::size_t>(shape.size(), 0), shape, values);
             return;
         }
         const std::size_t plane = chunk_size(shape);

@@ -295,14 +295,14 @@ public:
         put_carried_attributes(nc, p_.carried);
         product.enddef();  // the room reserved again after the definitions
 
-        nc.put_vara_double(time_var, {0}, {1}, &p_.time);
+        nc.put_one(time_var, {0}, {1}, p_.time);
         if (levels) {
             std::vector<double> km;
             for (const WindLevel& l : p_.levels) km.push_back(l.metres / 1000.0);
-            nc.put_vara_double(level_var, {0}, {km.size()}, km.data());
+            nc.put_vara(level_var, {0}, {km.size()}, km);
         }
-        nc.put_vara_double(lats_var, {0}, {p_.nj}, p_.lats.data());
-        nc.put_vara_double(lons_var, {0}, {p_.ni}, p_.lons.data());
+        nc.put_vara(lats_var, {0}, {p_.nj}, p_.lats);
+        nc.put_vara(lons_var, {0}, {p_.ni}, p_.lons);
         ChunkWriter chunks(nc, product.temp_path(), o_.deflate);
         for (const Field& f : fields) chunks.write(f.var, f.chunks);
         if (commit.batch != nullptr) {

@@ -53,52 +53,46 @@ DisplayGrid define_grid(NcFile& nc, int imax, int jmax, const std::string& units
     return g;
 }
 
-int put_time(NcFile& nc, DisplayGrid& g, const ValidTime& vt) {
+void put_time(NcFile& nc, DisplayGrid& g, const ValidTime& vt) {
     nc.def_var("time", NC_DOUBLE, {g.time_dim}, g.time_var);
     nc.put_att_text(g.time_var, "units", "seconds since 1970-01-01 00:00:00");
     nc.put_att_text(g.time_var, "time_origin", vt.text);
-    return nc.put_att_text(g.time_var, "long_name", "Valid Time");
+    nc.put_att_text(g.time_var, "long_name", "Valid Time");
 }
 
 // The latitude and longitude axes of both files with their attributes
-// (`Standard_name` with a capital S on lons is a fixed text of the file);
-// returns the statuses the wind-component file shows.
-struct AxisStatus {
-    int lats_defined, lats_units, lats_last, lons_defined, lons_units, lons_last;
-};
-AxisStatus define_axes(NcFile& nc, DisplayGrid& g) {
-    AxisStatus s{};
-    s.lats_defined = nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var);
-    s.lats_units = nc.put_att_text(g.lats_var, "units", "degrees_north");
+// (`Standard_name` with a capital S on lons is a fixed text of the file).
+void define_axes(NcFile& nc, DisplayGrid& g) {
+    nc.def_var("lats", NC_DOUBLE, {g.lats_dim}, g.lats_var);
+    nc.put_att_text(g.lats_var, "units", "degrees_north");
     nc.put_att_text(g.lats_var, "standard_name", "latitude");
     nc.put_att_text(g.lats_var, "long_name", "latitude");
-    s.lats_last = nc.put_att_text(g.lats_var, "_Storage", "contiguous");
-    s.lons_defined = nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var);
-    s.lons_units = nc.put_att_text(g.lons_var, "units", "degrees_east");
+    nc.put_att_text(g.lats_var, "_Storage", "contiguous");
+    nc.def_var("lons", NC_DOUBLE, {g.lons_dim}, g.lons_var);
+    nc.put_att_text(g.lons_var, "units", "degrees_east");
     nc.put_att_text(g.lons_var, "Standard_name", "longitude");
     nc.put_att_text(g.lons_var, "long_name", "longitude");
-    s.lons_last = nc.put_att_text(g.lons_var, "_Storage", "contiguous");
-    return s;
+    nc.put_att_text(g.lons_var, "_Storage", "contiguous");
 }
 
-// The file's three attributes; returns the status of the last.
-int put_globals(NcFile& nc, const ValidTime& vt) {
+// The file's three attributes.
+void put_globals(NcFile& nc, const ValidTime& vt) {
     nc.put_att_text(NC_GLOBAL, "title", "Recon Radar Data");
     nc.put_att_text(NC_GLOBAL, "time_origin", vt.text);
-    return nc.put_att_text(NC_GLOBAL, "source", "KPX testing");
+    nc.put_att_text(NC_GLOBAL, "source", "KPX testing");
 }
 
 // Writes lats, lons, the placeholder line, the time line and `time`.
 void write_axes_and_time(NcFile& nc, const DisplayGrid& g, const Header& h, const std::vector<float>& lats,
                          const std::vector<float>& lons, const ValidTime& vt, const char* time_label,
                          std::ostream& out) {
-    nc.put_vara_float(g.lats_var, {0}, {lats.size()}, lats.data());
-    nc.put_vara_float(g.lons_var, {0}, {lons.size()}, lons.data());
+    nc.put_vara(g.lats_var, {0}, {lats.size()}, lats);
+    nc.put_vara(g.lons_var, {0}, {lons.size()}, lons);
     diag(out, "TT,ETIME1,STIME,ETIME,ISTART1,ICOUNT1 = ", kPlaceholderTime, h.etime1(), h.stime(), h.etime(), 1,
          static_cast<int>(lons.size()));
     // The valid time is stored exactly: the variable is a double.
     diag(out, time_label, vt.dsecs);
-    nc.put_vara_double(g.time_var, {0}, {1}, &vt.dsecs);
+    nc.put_one(g.time_var, {0}, {1}, vt.dsecs);
 }
 
 void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, const std::vector<RowRemap>& rows,
@@ -133,13 +127,16 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     nc.def_var("MAXREFLECTIVITY", NC_DOUBLE, {g.lats_dim, g.lons_dim}, dbz_var);
     nc.put_att_float(dbz_var, "valid_range", kValidRange);
     nc.put_att_text(dbz_var, "long_name", "Recon DBZ");
-    diag(out, "PUTIDBZVARID,ISTAT = ", nc.put_att_text(dbz_var, "coordinates", "time lats lons"));
-    diag(out, "ENDDEF,ISTAT = ", product.enddef());
+    nc.put_att_text(dbz_var, "coordinates", "time lats lons");
+    diag(out, "PUTIDBZVARID,ISTAT = ", kNcSucceeded);
+    product.enddef();
+    diag(out, "ENDDEF,ISTAT = ", kNcSucceeded);
 
     write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
 
     computing.wait();
-    diag(out, "PUTDBZ,ISTAT = ", nc.put_vara_double(dbz_var, {0, 0}, {nj, ni}, maxima.get()));
+    nc.put_vara(dbz_var, {0, 0}, {nj, ni}, std::span<const double>(maxima.get(), ni * nj));
+    diag(out, "PUTDBZ,ISTAT = ", kNcSucceeded);
     const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
     if (r.written) r.written(file, name);
@@ -212,21 +209,12 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
         NcFile& nc = product->file();
         g = define_grid(nc, h.imax(), h.jmax(), r.units, out);
 
-        // Lines 1 to 3 all show the status of the last attribute of time,
-        // lines 6 and 7 both that of the last attribute of lats.
-        const int time_status = put_time(nc, g, vt);
-        diag(out, "1 ISTAT = ", time_status);
-        diag(out, "2 ISTAT = ", time_status);
-        diag(out, "3 ISTAT = ", time_status);
-        const AxisStatus axes = define_axes(nc, g);
-        diag(out, "4 ISTAT = ", axes.lats_defined);
-        diag(out, "5 ISTAT = ", axes.lats_units);
-        diag(out, "6 ISTAT = ", axes.lats_last);
-        diag(out, "7 ISTAT = ", axes.lats_last);
-        diag(out, "8 ISTAT = ", axes.lons_defined);
-        diag(out, "9 ISTAT = ", axes.lons_units);
-        diag(out, "10 ISTAT = ", axes.lons_last);
-        diag(out, "11 ISTAT = ", put_globals(nc, vt));
+        // Eleven numbered status lines after the time, the axes and the
+        // globals; a call that failed has thrown before its line.
+        put_time(nc, g, vt);
+        define_axes(nc, g);
+        put_globals(nc, vt);
+        for (int line = 1; line <= 11; ++line) diag(out, std::to_string(line) + " ISTAT = ", kNcSucceeded);
 
         for (const WindLevel& level : levels) {
             std::array<int, 2> pair{};
@@ -241,21 +229,22 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
             }
             ids.push_back(pair);
         }
-        diag(out, "ENDDEF,ISTAT = ", product->enddef());
+        product->enddef();
+        diag(out, "ENDDEF,ISTAT = ", kNcSucceeded);
 
         write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);
     };
-    int write_status = 0;
     pipeline(
         levels.size(), nj, 1, make_level,
         [&](std::size_t n, int buffer) {
             NcFile& nc = product->file();
-            nc.put_vara_double(ids[n][0], {0, 0}, {nj, ni}, uk[static_cast<std::size_t>(buffer)].get());
-            write_status = nc.put_vara_double(ids[n][1], {0, 0}, {nj, ni}, vk[static_cast<std::size_t>(buffer)].get());
+            const auto b = static_cast<std::size_t>(buffer);
+            nc.put_vara(ids[n][0], {0, 0}, {nj, ni}, std::span<const double>(uk[b].get(), ni * nj));
+            nc.put_vara(ids[n][1], {0, 0}, {nj, ni}, std::span<const double>(vk[b].get(), ni * nj));
             if (n % 4 == 3) product->start_writeback();
         },
         define);
-    diag(out, "PUTDBZ,ISTAT = ", write_status);
+    diag(out, "PUTDBZ,ISTAT = ", kNcSucceeded);
     const std::filesystem::path file = product->temp_path();
     product->close_and_batch(commits, report);
     if (r.written) r.written(file, name);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,10 @@ std::size_t NcVar::size() const {
 NcFile::NcFile(const std::filesystem::path& path, int mode, std::string product, std::size_t chunk_hint)
     : product_(std::move(product)) {
     if (chunk_hint == 0) {
-        create_status_ = check(nc_create(path.c_str(), mode, &ncid_), "create");
+        check(nc_create(path.c_str(), mode, &ncid_), "create");
     } else {
         std::size_t hint = chunk_hint;
-        create_status_ = check(nc__create(path.c_str(), mode, 0, &hint, &ncid_), "create");
+        check(nc__create(path.c_str(), mode, 0, &hint, &ncid_), "create");
     }
     open_ = true;
 }
@@ -53,7 +54,6 @@ NcFile NcFile::open_for_reading(const std::filesystem::path& path, std::string n
 NcFile::NcFile(NcFile&& other) noexcept
     : product_(std::move(other.product_)),
       ncid_(other.ncid_),
-      create_status_(other.create_status_),
       open_(other.open_),
       reading_(other.reading_),
       image_(std::move(other.image_)),
@@ -71,7 +71,7 @@ NcFile::~NcFile() {
     }
 }
 
-int NcFile::check(int status, std::string_view operation) const {
+void NcFile::check(int status, std::string_view operation) const {
     if (status != NC_NOERR) {
         // A positive status is the system's error number, said in words; a
         // negative one the library's own, its number named as such so that
@@ -85,7 +85,6 @@ int NcFile::check(int status, std::string_view operation) const {
         if (reading_) throw InputError(product_, what);
         throw ProductError(product_, what);
     }
-    return status;
 }
 
 std::string NcFile::var_label(int varid) const {
@@ -97,106 +96,115 @@ std::string NcFile::var_label(int varid) const {
 
 // Writing.
 
-int NcFile::def_dim(std::string_view name, std::size_t length, int& dimid) {
+void NcFile::def_dim(std::string_view name, std::size_t length, int& dimid) {
     const std::string n(name);
-    return check(nc_def_dim(ncid_, n.c_str(), length, &dimid), "define dimension " + n);
+    check(nc_def_dim(ncid_, n.c_str(), length, &dimid), "define dimension " + n);
 }
 
-int NcFile::def_var(std::string_view name, int type, std::span<const int> dimids, int& varid) {
+void NcFile::def_var(std::string_view name, int type, std::span<const int> dimids, int& varid) {
     const std::string n(name);
-    return check(nc_def_var(ncid_, n.c_str(), type, static_cast<int>(dimids.size()), dimids.data(), &varid),
+    check(nc_def_var(ncid_, n.c_str(), type, static_cast<int>(dimids.size()), dimids.data(), &varid),
                  "define variable " + n);
 }
 
-int NcFile::def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid) {
-    return def_var(name, type, std::span<const int>(dimids.begin(), dimids.size()), varid);
+void NcFile::def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid) {
+    def_var(name, type, std::span<const int>(dimids.begin(), dimids.size()), varid);
 }
 
-int NcFile::put_att_text(int varid, std::string_view name, std::string_view value) {
+void NcFile::put_att_text(int varid, std::string_view name, std::string_view value) {
     const std::string n(name);
-    return check(nc_put_att_text(ncid_, varid, n.c_str(), value.size(), value.data()), "put attribute " + n);
+    check(nc_put_att_text(ncid_, varid, n.c_str(), value.size(), value.data()), "put attribute " + n);
 }
 
-int NcFile::put_att_int(int varid, std::string_view name, std::span<const int> values) {
+void NcFile::put_att_int(int varid, std::string_view name, std::span<const int> values) {
     const std::string n(name);
-    return check(nc_put_att_int(ncid_, varid, n.c_str(), NC_INT, values.size(), values.data()), "put attribute " + n);
+    check(nc_put_att_int(ncid_, varid, n.c_str(), NC_INT, values.size(), values.data()), "put attribute " + n);
 }
 
-int NcFile::put_att_int(int varid, std::string_view name, int value) {
-    return put_att_int(varid, name, std::span<const int>(&value, 1));
+void NcFile::put_att_int(int varid, std::string_view name, int value) {
+    put_att_int(varid, name, std::span<const int>(&value, 1));
 }
 
-int NcFile::put_att_float(int varid, std::string_view name, std::span<const float> values) {
+void NcFile::put_att_float(int varid, std::string_view name, std::span<const float> values) {
     const std::string n(name);
-    return check(nc_put_att_float(ncid_, varid, n.c_str(), NC_FLOAT, values.size(), values.data()),
+    check(nc_put_att_float(ncid_, varid, n.c_str(), NC_FLOAT, values.size(), values.data()),
                  "put attribute " + n);
 }
 
-int NcFile::put_att_float(int varid, std::string_view name, float value) {
-    return put_att_float(varid, name, std::span<const float>(&value, 1));
+void NcFile::put_att_float(int varid, std::string_view name, float value) {
+    put_att_float(varid, name, std::span<const float>(&value, 1));
 }
 
-int NcFile::put_att_double(int varid, std::string_view name, std::span<const double> values) {
+void NcFile::put_att_double(int varid, std::string_view name, std::span<const double> values) {
     const std::string n(name);
-    return check(nc_put_att_double(ncid_, varid, n.c_str(), NC_DOUBLE, values.size(), values.data()),
+    check(nc_put_att_double(ncid_, varid, n.c_str(), NC_DOUBLE, values.size(), values.data()),
                  "put attribute " + n);
 }
 
-int NcFile::put_att_double(int varid, std::string_view name, double value) {
-    return put_att_double(varid, name, std::span<const double>(&value, 1));
+void NcFile::put_att_double(int varid, std::string_view name, double value) {
+    put_att_double(varid, name, std::span<const double>(&value, 1));
 }
 
-int NcFile::set_fill(int fill_mode) {
+void NcFile::set_fill(int fill_mode) {
     int old = 0;
-    return check(nc_set_fill(ncid_, fill_mode, &old), "set the fill mode");
+    check(nc_set_fill(ncid_, fill_mode, &old), "set the fill mode");
 }
 
-int NcFile::put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values) {
+void NcFile::put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values) {
     const std::string n(name);
-    return check(nc_put_att_double(ncid_, varid, n.c_str(), type, values.size(), values.data()), "put attribute " + n);
+    check(nc_put_att_double(ncid_, varid, n.c_str(), type, values.size(), values.data()), "put attribute " + n);
 }
 
-int NcFile::def_var_chunking(int varid, std::span<const std::size_t> chunks) {
-    return check(nc_def_var_chunking(ncid_, varid, NC_CHUNKED, chunks.data()), "set the chunks of " + var_label(varid));
+void NcFile::def_var_chunking(int varid, std::span<const std::size_t> chunks) {
+    check(nc_def_var_chunking(ncid_, varid, NC_CHUNKED, chunks.data()), "set the chunks of " + var_label(varid));
 }
 
-int NcFile::def_var_deflate(int varid, bool shuffle, int level) {
-    return check(nc_def_var_deflate(ncid_, varid, shuffle ? 1 : 0, level > 0 ? 1 : 0, level),
+void NcFile::def_var_deflate(int varid, bool shuffle, int level) {
+    check(nc_def_var_deflate(ncid_, varid, shuffle ? 1 : 0, level > 0 ? 1 : 0, level),
                  "set the compression of " + var_label(varid));
 }
 
-int NcFile::set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots) {
-    return check(nc_set_var_chunk_cache(ncid_, varid, bytes, slots, 1.0f), "set the chunk cache of " + var_label(varid));
+void NcFile::set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots) {
+    check(nc_set_var_chunk_cache(ncid_, varid, bytes, slots, 1.0f), "set the chunk cache of " + var_label(varid));
 }
 
-int NcFile::enddef() { return check(nc_enddef(ncid_), "leave define mode"); }
+void NcFile::enddef() { check(nc_enddef(ncid_), "leave define mode"); }
 
-int NcFile::put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
-                           const float* values) {
-    return check(nc_put_vara_float(ncid_, varid, std::data(start), std::data(count), values),
-                 "write " + var_label(varid));
+void NcFile::check_slab(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                        std::size_t values) const {
+    int ndims = 0;
+    check(nc_inq_varndims(ncid_, varid, &ndims), "inquire " + var_label(varid));
+    std::size_t n = 1;
+    for (std::size_t c : count) n *= c;
+    if (start.size() != count.size() || count.size() != static_cast<std::size_t>(ndims) || n != values) {
+        throw std::logic_error("write " + var_label(varid) + " of " + product_ + ": " + std::to_string(start.size()) +
+                               " starts, " + std::to_string(count.size()) + " counts and " + std::to_string(values) +
+                               " values for " + std::to_string(ndims) + " dimensions and " + std::to_string(n) +
+                               " values");
+    }
 }
 
-int NcFile::put_vara_int(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
-                         const int* values) {
-    return check(nc_put_vara_int(ncid_, varid, std::data(start), std::data(count), values),
-                 "write " + var_label(varid));
+void NcFile::put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                      std::span<const float> values) {
+    check_slab(varid, start, count, values.size());
+    check(nc_put_vara_float(ncid_, varid, start.data(), count.data(), values.data()), "write " + var_label(varid));
 }
 
-int NcFile::put_vara_double(int varid, std::initializer_list<std::size_t> start,
-                            std::initializer_list<std::size_t> count, const double* values) {
-    return check(nc_put_vara_double(ncid_, varid, std::data(start), std::data(count), values),
-                 "write " + var_label(varid));
+void NcFile::put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                      std::span<const int> values) {
+    check_slab(varid, start, count, values.size());
+    check(nc_put_vara_int(ncid_, varid, start.data(), count.data(), values.data()), "write " + var_label(varid));
 }
 
-int NcFile::put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
-                           const float* values) {
-    return check(nc_put_vara_float(ncid_, varid, start.data(), count.data(), values), "write " + var_label(varid));
+void NcFile::put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                      std::span<const double> values) {
+    check_slab(varid, start, count, values.size());
+    check(nc_put_vara_double(ncid_, varid, start.data(), count.data(), values.data()), "write " + var_label(varid));
 }
 
-int NcFile::close() {
+void NcFile::close() {
     open_ = false;
-    return check(nc_close(ncid_), "close");
+    check(nc_close(ncid_), "close");
 }
 
 // Reading.

@@ -4,8 +4,10 @@
 // every path (an unfinished new file is aborted).  Every call is checked: a
 // failure throws a FileError naming the file, the operation and the
 // library's message (ProductError for a file being written, InputError for
-// one being read); a call that returns gives the library's status code, so
-// diagnostic lines can show it.
+// one being read).  A call that returns has therefore succeeded: the
+// products' listings, which show a status after each call, print
+// kNcSucceeded.  Writes take their values as spans, checked against the
+// counts (a mismatch is a fault of the calling code: std::logic_error).
 #include <netcdf.h>
 
 #include <cstddef>
@@ -19,6 +21,9 @@
 #include <vector>
 
 namespace radar {
+
+// The status of a netCDF call that returned (every failure throws).
+inline constexpr int kNcSucceeded = NC_NOERR;
 
 struct NcDim {
     int id = -1;
@@ -64,46 +69,63 @@ public:
     NcFile& operator=(const NcFile&) = delete;
 
     int ncid() const { return ncid_; }
-    int create_status() const { return create_status_; }
     const std::string& name() const { return product_; }
 
     // Writing.
-    int def_dim(std::string_view name, std::size_t length, int& dimid);
-    int def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid);
-    int def_var(std::string_view name, int type, std::span<const int> dimids, int& varid);
-    int put_att_text(int varid, std::string_view name, std::string_view value);
-    int put_att_int(int varid, std::string_view name, std::span<const int> values);
-    int put_att_int(int varid, std::string_view name, int value);
-    int put_att_float(int varid, std::string_view name, std::span<const float> values);
-    int put_att_float(int varid, std::string_view name, float value);
-    int put_att_double(int varid, std::string_view name, std::span<const double> values);
-    int put_att_double(int varid, std::string_view name, double value);
+    void def_dim(std::string_view name, std::size_t length, int& dimid);
+    void def_var(std::string_view name, int type, std::initializer_list<int> dimids, int& varid);
+    void def_var(std::string_view name, int type, std::span<const int> dimids, int& varid);
+    void put_att_text(int varid, std::string_view name, std::string_view value);
+    void put_att_int(int varid, std::string_view name, std::span<const int> values);
+    void put_att_int(int varid, std::string_view name, int value);
+    void put_att_float(int varid, std::string_view name, std::span<const float> values);
+    void put_att_float(int varid, std::string_view name, float value);
+    void put_att_double(int varid, std::string_view name, std::span<const double> values);
+    void put_att_double(int varid, std::string_view name, double value);
     // NC_NOFILL: leaving define mode does not pre-fill the data with fill
     // values (for files whose every value is written).
-    int set_fill(int fill_mode);
+    void set_fill(int fill_mode);
     // Numbers stored as `type` (any numeric netCDF type): an attribute read
     // with att_numbers() is put back exactly as it was.
-    int put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values);
+    void put_att_numbers(int varid, std::string_view name, nc_type type, std::span<const double> values);
     // netCDF-4 storage of a variable, set before leaving define mode: chunk
     // lengths (one per dimension, slowest first), and deflate at `level` 0..9
     // with or without the shuffle filter.
-    int def_var_chunking(int varid, std::span<const std::size_t> chunks);
-    int def_var_deflate(int varid, bool shuffle, int level);
+    void def_var_chunking(int varid, std::span<const std::size_t> chunks);
+    void def_var_deflate(int varid, bool shuffle, int level);
     // The library's cache for a chunked variable: `bytes` in `slots` hash
     // slots (the library's default holds up to 16 MB of chunks per variable
     // until they are evicted or the file is closed).
-    int set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots);
-    int enddef();
-    int put_vara_float(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
-                       const float* values);
-    int put_vara_int(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
-                     const int* values);
-    int put_vara_double(int varid, std::initializer_list<std::size_t> start,
-                        std::initializer_list<std::size_t> count, const double* values);
-    // The same with start and count of any rank, as vectors (slowest first).
-    int put_vara_float(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
-                       const float* values);
-    int close();
+    void set_var_chunk_cache(int varid, std::size_t bytes, std::size_t slots);
+    void enddef();
+    // A hyperslab from `start` with `count` values along each dimension
+    // (slowest first, one of each per dimension of the variable); `values`
+    // holds exactly their product.
+    void put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                  std::span<const float> values);
+    void put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                  std::span<const int> values);
+    void put_vara(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                  std::span<const double> values);
+    void put_vara(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
+                  std::span<const float> values) {
+        put_vara(varid, span_of(start), span_of(count), values);
+    }
+    void put_vara(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
+                  std::span<const int> values) {
+        put_vara(varid, span_of(start), span_of(count), values);
+    }
+    void put_vara(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
+                  std::span<const double> values) {
+        put_vara(varid, span_of(start), span_of(count), values);
+    }
+    // One value (a scalar or a variable of one value).
+    template <class T>
+    void put_one(int varid, std::initializer_list<std::size_t> start, std::initializer_list<std::size_t> count,
+                 const T& value) {
+        put_vara(varid, start, count, std::span<const T>(&value, 1));
+    }
+    void close();
 
     // Reading.
     int format() const;
@@ -145,11 +167,14 @@ public:
 
 private:
     NcFile() = default;
-    int check(int status, std::string_view operation) const;
+    static std::span<const std::size_t> span_of(std::initializer_list<std::size_t> l) { return {l.begin(), l.size()}; }
+    void check(int status, std::string_view operation) const;
+    // Throws std::logic_error unless `start`, `count` and `values` fit variable `varid`.
+    void check_slab(int varid, std::span<const std::size_t> start, std::span<const std::size_t> count,
+                    std::size_t values) const;
     std::string var_label(int varid) const;
     std::string product_;
     int ncid_ = -1;
-    int create_status_ = 0;
     bool open_ = false;
     bool reading_ = false;
     std::vector<unsigned char> image_;  // an expanded gzip file, for as long as the library reads it

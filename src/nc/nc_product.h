@@ -63,43 +63,39 @@ public:
         reserved_ = bytes;
     }
 
-    // Leaves define mode; returns the status.  The library writes the
+    // Leaves define mode.  The library writes the
     // definitions and cuts the file back to what it holds then, which gives
     // a reservation back: it is made again for the values to come.
-    int enddef() {
-        const int status = file_.enddef();
+    void enddef() {
+        file_.enddef();
         if (reserved_ != 0) output_.reserve(reserved_);
-        return status;
     }
 
     // Starts writing to disk what the library has written so far.
     void start_writeback() { output_.start_writeback(); }
 
-    // Closes the file and moves it onto its final name; returns the close status.
-    int close_and_commit() {
-        const int status = close();
+    // Closes the file and moves it onto its final name.
+    void close_and_commit() {
+        close();
         output_.commit();
-        return status;
     }
 
     // Closes the file and hands it to `batch`, which moves it onto its final
-    // name later and tells `report` how that went; returns the close status.
-    int close_and_batch(CommitBatch& batch, FailureReport& report) {
-        const int status = close();
+    // name later and tells `report` how that went.
+    void close_and_batch(CommitBatch& batch, FailureReport& report) {
+        close();
         batch.add(std::move(output_), report);
-        return status;
     }
 
 private:
     // Closes the handle and cuts a reserved netCDF-4 file back to its end.
-    int close() {
-        const int status = file_.close();
+    void close() {
+        file_.close();
         if (reserved_ != 0 && netcdf4_) {
             const auto end = hdf5_end_of_file(output_.temp_path());
             if (!end) throw ProductError(file_.name(), "cannot find the end of the netCDF-4 file it wrote");
             output_.trim(*end);
         }
-        return status;
     }
 
     AtomicFile output_;  // declared first: removed after the handle is closed

@@ -17,13 +17,16 @@ void print_preamble(std::ostream& out, const Header& h, const Preamble& p) {
 
 void print_created(std::ostream& out, const NcFile& nc, const Preamble& p) {
     diag(out, p.created_label, p.format);
-    diag(out, "CREATE,ISTAT,NCID = ", nc.create_status(), nc.ncid());
+    diag(out, "CREATE,ISTAT,NCID = ", kNcSucceeded, nc.ncid());
 }
 
 std::array<int, 4> define_dimensions(NcFile& nc, const std::array<Dimension, 4>& dims, std::ostream& out) {
     static constexpr const char* kLabels[4] = {"IDIM1,ISTAT = ", "IDIM2,ISTAT = ", "IDIM3,ISTAT = ", "IDIM4,ISTAT = "};
     std::array<int, 4> ids{};
-    for (std::size_t n = 0; n < dims.size(); ++n) diag(out, kLabels[n], nc.def_dim(dims[n].name, dims[n].length, ids[n]));
+    for (std::size_t n = 0; n < dims.size(); ++n) {
+        nc.def_dim(dims[n].name, dims[n].length, ids[n]);
+        diag(out, kLabels[n], kNcSucceeded);
+    }
     return ids;
 }
 

@@ -152,8 +152,8 @@ void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, 
     const std::initializer_list<int> field_dims{radius_dim, heading_dim, height_dim, time_dim};
     std::array<int, kSectionFieldCount> field_var{};
     for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
-        const int st = nc.def_var(kSectionFields[n].name, NC_FLOAT, field_dims, field_var[n]);
-        diag(out, kSectionFields[n].label, st, time_dim, height_dim, heading_dim, radius_dim, field_var[n]);
+        nc.def_var(kSectionFields[n].name, NC_FLOAT, field_dims, field_var[n]);
+        diag(out, kSectionFields[n].label, kNcSucceeded, time_dim, height_dim, heading_dim, radius_dim, field_var[n]);
         if (n == 0) put_field_attributes(nc, field_var[n], kSectionFields[n].units);
     }
     for (std::size_t n = 1; n < kSectionFieldCount; ++n) put_field_attributes(nc, field_var[n], kSectionFields[n].units);
@@ -171,16 +171,17 @@ void write_profile_product(const ProfileRequest& r, const AnalysisGrids& grids, 
     put_header_attributes(nc, h);
     nc.enddef();
 
-    nc.put_vara_float(radius_var, {0}, {ni}, work.radius.data());
-    nc.put_vara_float(heading_var, {0}, {1}, &heading);
-    nc.put_vara_float(height_var, {0}, {nk}, work.height.data());
+    nc.put_vara(radius_var, {0}, {ni}, work.radius);
+    nc.put_one(heading_var, {0}, {1}, heading);
+    nc.put_vara(height_var, {0}, {nk}, work.height);
     const float tt = time_value(h);
-    nc.put_vara_float(time_var, {0}, {1}, &tt);
+    nc.put_one(time_var, {0}, {1}, tt);
     for (std::size_t n = 0; n < kTrackVariableCount; ++n) {
-        nc.put_vara_float(track_var[n], {0}, {ni}, (r.track.*kTrackVariables[n].values).data());
+        // The track holds a value per point of the whole leg; the section its first ni.
+        nc.put_vara(track_var[n], {0}, {ni}, std::span<const float>(r.track.*kTrackVariables[n].values).first(ni));
     }
     for (std::size_t n = 0; n < kSectionFieldCount; ++n) {
-        nc.put_vara_float(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, work.section[n].data());
+        nc.put_vara(field_var[n], {0, 0, 0, 0}, {ni, 1, nk, 1}, work.section[n]);
     }
     product.close_and_commit();
 }

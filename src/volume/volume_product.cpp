@@ -85,7 +85,8 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     const std::string units = units_text(date);
     out << units << '\n';
     // "WRITCHAR" is the label as the product's log has always had it.
-    diag(out, "FIRST WRITCHAR ISTAT = ", nc.put_att_text(time_var, "UNITS", units));
+    nc.put_att_text(time_var, "UNITS", units);
+    diag(out, "FIRST WRITCHAR ISTAT = ", kNcSucceeded);
     nc.put_att_text(time_var, "STANDARD_NAME", "time");
     nc.put_att_text(time_var, "AXIS", "T");
 
@@ -96,34 +97,38 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     diag(out, "IXDIMID,IYDIMID,IZDIMID,ITDIMID = ", x_dim, y_dim, level_dim, time_dim);
 
     int include_var = 0;
-    diag(out, "def_var_includeincomposite, ISTAT = ", nc.def_var("includeincomposite", NC_INT, {time_dim}, include_var));
-    diag(out, "PUT_ATT includeincomposite, ISTAT = ", nc.put_att_text(include_var, "1_OR_0", "integer"));
+    nc.def_var("includeincomposite", NC_INT, {time_dim}, include_var);
+    diag(out, "def_var_includeincomposite, ISTAT = ", kNcSucceeded);
+    nc.put_att_text(include_var, "1_OR_0", "integer");
+    diag(out, "PUT_ATT includeincomposite, ISTAT = ", kNcSucceeded);
 
     // Definitions interleave with prints and the position grids; attributes
     // and writes then follow the table.
     const std::initializer_list<int> field_dims{x_dim, y_dim, level_dim, time_dim};
     std::array<int, kFieldCount> id{};
-    auto define = [&](FieldIndex f) { return nc.def_var(kFieldNames[f], NC_FLOAT, field_dims, id[f]); };
+    auto define = [&](FieldIndex f) { nc.def_var(kFieldNames[f], NC_FLOAT, field_dims, id[f]); };
     // The dimensions by copy: clang 14 cannot capture a structured binding.
-    auto print_ids = [&, t = time_dim, l = level_dim, y = y_dim, x = x_dim](const char* label, int status, FieldIndex f) {
-        diag(out, label, status, t, l, y, x, id[f]);
+    auto print_ids = [&, t = time_dim, l = level_dim, y = y_dim, x = x_dim](const char* label, FieldIndex f) {
+        diag(out, label, kNcSucceeded, t, l, y, x, id[f]);
     };
-    print_ids("ISTAT,IDIMIDS,IUVARID = ", define(kU), kU);
+    define(kU);
+    print_ids("ISTAT,IDIMIDS,IUVARID = ", kU);
     put_field_attributes(nc, id[kU], kWindUnits);
-    print_ids("ISTAT,IDIMIDS,IVVARID = ", define(kV), kV);
-    print_ids("ISTAT,IDIMIDS,IWVARID = ", define(kW), kW);
+    define(kV);
+    print_ids("ISTAT,IDIMIDS,IVVARID = ", kV);
+    define(kW);
+    print_ids("ISTAT,IDIMIDS,IWVARID = ", kW);
     int lat_var = 0, lon_var = 0;
     define(kDbz);
     define(kWs);
     nc.def_var("LATITUDE", NC_FLOAT, {x_dim, y_dim, time_dim}, lat_var);
     nc.def_var("LONGITUDE", NC_FLOAT, {x_dim, y_dim, time_dim}, lon_var);
     define(kRw);
-    // These four lines all show the status of the last definition.
-    const int st = define(kTw);
-    print_ids("ISTAT,IDIMIDS,IWSVARID = ", st, kWs);
-    print_ids("ISTAT,IDIMIDS,IRWVARID = ", st, kRw);
-    print_ids("ISTAT,IDIMIDS,ITWVARID = ", st, kTw);
-    print_ids("ISTAT,IDIMIDS,IDBZVARID = ", st, kDbz);
+    define(kTw);
+    print_ids("ISTAT,IDIMIDS,IWSVARID = ", kWs);
+    print_ids("ISTAT,IDIMIDS,IRWVARID = ", kRw);
+    print_ids("ISTAT,IDIMIDS,ITWVARID = ", kTw);
+    print_ids("ISTAT,IDIMIDS,IDBZVARID = ", kDbz);
 
     for (int f = kV; f < kFieldCount; ++f) {
         if (f == kDbz) {
@@ -143,13 +148,14 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
     const SettingsResult settings = write_settings_attributes(nc, r.dir, r.report, out);
     nc.enddef();
 
-    nc.put_vara_float(x_var, {0}, {ni}, c.x.data());
-    nc.put_vara_float(y_var, {0}, {nj}, c.y.data());
-    nc.put_vara_float(level_var, {0}, {nk}, c.z.data());
+    nc.put_vara(x_var, {0}, {ni}, c.x);
+    nc.put_vara(y_var, {0}, {nj}, c.y);
+    nc.put_vara(level_var, {0}, {nk}, c.z);
     const float tt = time_value(h);
     diag(out, "TT,ETIME1,STIME,ETIME = ", tt, h.etime1(), h.stime(), h.etime());
-    nc.put_vara_float(time_var, {0}, {1}, &tt);
-    diag(out, "PUT_VAR includeincomposite, ISTAT = ", nc.put_vara_int(include_var, {0}, {1}, &r.includeincomposite));
+    nc.put_one(time_var, {0}, {1}, tt);
+    nc.put_one(include_var, {0}, {1}, r.includeincomposite);
+    diag(out, "PUT_VAR includeincomposite, ISTAT = ", kNcSucceeded);
 
     storm_relative_positions(h.dx(), h.dy(), h.x0(), h.y0(), h.imax(), h.jmax(), work.xs, work.ys);
     const std::array<FieldWrite, 9> writes{{
@@ -203,11 +209,13 @@ VolumeResult write_volume_product(const VolumeRequest& r, const VolumeFields& fi
         [&](std::size_t s, int buffer) {
             const Step& step = steps[s];
             const FieldWrite& fw = writes[step.field];
-            const float* slab = work.slabs[static_cast<std::size_t>(buffer)].data();
+            const std::size_t columns = step.i1 - step.i0;
+            const std::span<const float> slab(work.slabs[static_cast<std::size_t>(buffer)].data(),
+                                              columns * nj * (fw.levels ? nk : 1));
             if (fw.levels) {
-                nc.put_vara_float(fw.varid, {step.i0, 0, 0, 0}, {step.i1 - step.i0, nj, nk, 1}, slab);
+                nc.put_vara(fw.varid, {step.i0, 0, 0, 0}, {columns, nj, nk, 1}, slab);
             } else {
-                nc.put_vara_float(fw.varid, {step.i0, 0, 0}, {step.i1 - step.i0, nj, 1}, slab);
+                nc.put_vara(fw.varid, {step.i0, 0, 0}, {columns, nj, 1}, slab);
             }
             // The disk starts on each field as it is complete, so that the
             // flush before the product takes its name has little left.

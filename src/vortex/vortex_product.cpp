@@ -162,12 +162,12 @@ public:
         nc.enddef();
 
         const double t = static_cast<double>(*a_.valid_time);
-        nc.put_vara_double(time_id, {0}, {1}, &t);
+        nc.put_one(time_id, {0}, {1}, t);
         put_axis(nc, height_id, s_.height);
         put_axis(nc, radius_id, s_.radius);
         for (std::size_t n = 0; n < vars.size(); ++n) put(nc, ids[n], vars[n].shape, *vars[n].values);
         for (std::size_t n = 0; n < more.size(); ++n) put(nc, more_ids[n], more[n].shape, *more[n].values);
-        nc.put_vara_int(source_id, {0, 0}, {1, s_.levels()}, source_.data());
+        nc.put_vara(source_id, {0, 0}, {1, s_.levels()}, source_);
         product.close_and_commit();
     }
 
@@ -207,7 +207,7 @@ private:
     static void put_axis(NcFile& nc, int id, const std::vector<double>& values) {
         std::vector<float> out;
         for (double v : values) out.push_back(static_cast<float>(v));
-        nc.put_vara_float(id, {0}, {out.size()}, out.data());
+        nc.put_vara(id, {0}, {out.size()}, out);
     }
 
     // The values with the fill value where they are missing.
@@ -216,7 +216,7 @@ private:
         for (std::size_t n = 0; n < values.size(); ++n) out[n] = std::isnan(values[n]) ? kFill : values[n];
         const std::vector<std::size_t> start(counts(shape).size(), 0);
         const std::vector<std::size_t> count = counts(shape);
-        nc.put_vara_float(id, start, count, out.data());
+        nc.put_vara(id, start, count, out);
     }
 
     void put_globals(NcFile& nc) const {

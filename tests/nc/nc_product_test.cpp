@@ -32,19 +32,22 @@ TEST_F(NcProductTest, CommittedProductHoldsWhatWasWritten) {
     {
         NcProduct product(dir / "p.nc", NC_CLASSIC_MODEL, "p.nc");
         NcFile& nc = product.file();
-        EXPECT_EQ(nc.create_status(), NC_NOERR);
         int dim = -1, var = -1;
-        EXPECT_EQ(nc.def_dim("x", 3, dim), NC_NOERR);
-        EXPECT_EQ(nc.def_var("v", NC_FLOAT, {dim}, var), NC_NOERR);
-        EXPECT_EQ(nc.put_att_text(var, "UNITS", "km"), NC_NOERR);
-        EXPECT_EQ(nc.put_att_float(var, "valid_range", std::array<float, 2>{-900.0f, 900.0f}), NC_NOERR);
-        EXPECT_EQ(nc.put_att_int(NC_GLOBAL, "COUNT", 7), NC_NOERR);
-        EXPECT_EQ(nc.enddef(), NC_NOERR);
+        nc.def_dim("x", 3, dim);
+        nc.def_var("v", NC_FLOAT, {dim}, var);
+        nc.put_att_text(var, "UNITS", "km");
+        nc.put_att_float(var, "valid_range", std::array<float, 2>{-900.0f, 900.0f});
+        nc.put_att_int(NC_GLOBAL, "COUNT", 7);
+        nc.enddef();
         const float values[3] = {1.5f, -999.9f, 0.1f};
-        EXPECT_EQ(nc.put_vara_float(var, {0}, {3}, values), NC_NOERR);
+        // Values that do not fill the counts, or counts of another rank, are
+        // the calling code's fault and write nothing.
+        EXPECT_THROW(nc.put_vara(var, {0}, {3}, std::span<const float>(values, 2)), std::logic_error);
+        EXPECT_THROW(nc.put_vara(var, {0, 0}, {3, 1}, values), std::logic_error);
+        nc.put_vara(var, {0}, {3}, values);
         // Not under its final name until committed.
         EXPECT_FALSE(dir.exists("p.nc"));
-        EXPECT_EQ(product.close_and_commit(), NC_NOERR);
+        product.close_and_commit();
     }
     EXPECT_EQ(dir.listing(), "p.nc\n");
     // The usual permissions of a new file, not those of a private temporary.
@@ -70,9 +73,9 @@ TEST_F(NcProductTest, NetCdf4ModeWritesDoublesFromFloats) {
         nc.def_var("t", NC_DOUBLE, {dim}, tvar);
         nc.enddef();
         const float f[2] = {0.1f, -0.0f};
-        nc.put_vara_float(var, {0}, {2}, f);
+        nc.put_vara(var, {0}, {2}, f);
         const double d[2] = {1536582600.0, 0.25};
-        nc.put_vara_double(tvar, {0}, {2}, d);
+        nc.put_vara(tvar, {0}, {2}, d);
         product.close_and_commit();
     }
     EXPECT_EQ(ncdump("-k", dir / "d.nc"), "netCDF-4\n");
@@ -99,7 +102,7 @@ TEST_F(NcProductTest, ANetCdf4ProductKeepsItsRoomWhileItsValuesAreWritten) {
         nc.def_var("v" + std::to_string(v), NC_DOUBLE, {dim}, vars[v]);
         nc.put_att_text(vars[v], "long_name", "a variable with a long name and some attributes");
     }
-    EXPECT_EQ(product.enddef(), NC_NOERR);
+    product.enddef();
     // The hidden temporary beside the final name.
     std::uintmax_t allocated = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -110,7 +113,7 @@ TEST_F(NcProductTest, ANetCdf4ProductKeepsItsRoomWhileItsValuesAreWritten) {
     if (allocated == 0) GTEST_SKIP() << "this filesystem reserves no room";
     EXPECT_GE(allocated, kWhole);
     const std::vector<double> values(1000, 2.5);
-    for (int v : vars) nc.put_vara_double(v, {0}, {1000}, values.data());
+    for (int v : vars) nc.put_vara(v, {0}, {1000}, values);
     product.close_and_commit();
     EXPECT_LT(std::filesystem::file_size(dir / "r.nc"), kWhole);
     EXPECT_EQ(NcReader(dir / "r.nc").doubles("v79"), values);
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                         nc.def_var("v", NC_FLOAT, {d}, v);
                         nc.enddef();
                         const float values[3] = {1, 2, 3};
-                        nc.put_vara_float(v, {0}, {3}, values);
+                        nc.put_vara(v, {0}, {3}, values);
                     }},
         FailureCase{"WriteInDefineMode", nc_strerror(NC_EINDEFINE), "v",
                     [](NcFile& nc) {
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                         nc.def_dim("x", 1, d);
                         nc.def_var("v", NC_INT, {d}, v);
                         const int value = 1;
-                        nc.put_vara_int(v, {0}, {1}, &value);
+                        nc.put_one(v, {0}, {1}, value);
                     }}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -215,12 +215,12 @@ void write_wind_copy(const std::filesystem::path& path, bool standard_only) {
     const double fill = NC_FILL_DOUBLE;  // netCDF's default: no value of the products' missing rule
     const double us[] = {fill, 0.0, -0.0, 3.0, fill, 10.0};
     const double vs[] = {fill, 0.0, 5.0, 4.0, fill, -0.0};
-    nc.put_vara_double(time, {0}, {1}, &when);
-    nc.put_vara_double(lats, {0}, {2}, lat_values);
-    nc.put_vara_double(lons, {0}, {3}, lon_values);
-    if (standard_only) nc.put_vara_double(h, {}, {}, &height);
-    nc.put_vara_double(u, {0, 0, 0}, {1, 2, 3}, us);
-    nc.put_vara_double(v, {0, 0, 0}, {1, 2, 3}, vs);
+    nc.put_one(time, {0}, {1}, when);
+    nc.put_vara(lats, {0}, {2}, lat_values);
+    nc.put_vara(lons, {0}, {3}, lon_values);
+    if (standard_only) nc.put_one(h, {}, {}, height);
+    nc.put_vara(u, {0, 0, 0}, {1, 2, 3}, us);
+    nc.put_vara(v, {0, 0, 0}, {1, 2, 3}, vs);
     nc.close();
 }
 

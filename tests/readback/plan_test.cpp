@@ -34,10 +34,10 @@ TEST(DisplayWind, ReadsNegativeZeroPairsAsMissingAndEverythingElseAsWind) {
         const double lat_values[] = {26.0, 26.1}, lon_values[] = {-88.0, -87.9, -87.8};
         const double us[] = {-0.0, 0.0, -0.0, 3.0, -0.0, 10.0};
         const double vs[] = {-0.0, 0.0, 5.0, 4.0, -0.0, -0.0};
-        nc.put_vara_double(lats, {0}, {2}, lat_values);
-        nc.put_vara_double(lons, {0}, {3}, lon_values);
-        nc.put_vara_double(u, {0, 0}, {2, 3}, us);
-        nc.put_vara_double(v, {0, 0}, {2, 3}, vs);
+        nc.put_vara(lats, {0}, {2}, lat_values);
+        nc.put_vara(lons, {0}, {3}, lon_values);
+        nc.put_vara(u, {0, 0}, {2, 3}, us);
+        nc.put_vara(v, {0, 0}, {2, 3}, vs);
         nc.close();
     }
     const NcFile nc = NcFile::open_for_reading(path, "winds.nc");
