@@ -15,7 +15,6 @@ constexpr double kLeft = 92.0, kTop = 114.0, kMargin = 24.0;
 constexpr double kPanelW = 740.0, kPanelH = 220.0, kPanelGap = 58.0;
 constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kNoteFont{11, false};
 const Rgb kNoteColour{70, 70, 70};
-constexpr double kInflowDash[] = {5.0, 3.0};
 
 std::string subtitle() { return "Azimuthal means about the storm centre by radius and height"; }
 
@@ -26,22 +25,10 @@ std::string centre_note(const VortexStructure& d) {
     return note;
 }
 
-void outflow_style(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.2);
-    cairo_set_dash(cr, nullptr, 0, 0);
-}
-void inflow_style(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.2);
-    cairo_set_dash(cr, kInflowDash, 2, 0);
-}
-void rmw_style(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2.5);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);  // the lowest and highest heights marked to their end
-    cairo_set_dash(cr, nullptr, 0, 0);
-}
+const Stroke kOutflow{{0, 0, 0}, 1.2};
+const Stroke kInflow{{0, 0, 0}, 1.2, 5.0, 3.0};
+// Round ends: the lowest and highest heights marked to their end.
+const Stroke kRmw{{255, 255, 255}, 2.5, 0.0, 0.0, true};
 
 }  // namespace
 
@@ -124,8 +111,7 @@ Sheet azimean_sheet(const VortexStructure& d, const ProductInfo& info) {
                 cairo_rectangle(cr, b.x, b.y, b.w, b.h);
                 cairo_clip(cr);
                 for (double level : radial_contour_levels(d)) {
-                    if (level < 0) inflow_style(cr);
-                    else outflow_style(cr);
+                    set_stroke(cr, level < 0 ? kInflow : kOutflow);
                     contour(
                         cr, static_cast<int>(nr), static_cast<int>(d.levels()),
                         [&](int i, int k) {
@@ -135,7 +121,7 @@ Sheet azimean_sheet(const VortexStructure& d, const ProductInfo& info) {
                         [&](int k) { return l.y_of(0, d.height[static_cast<std::size_t>(k)]); }, level);
                 }
                 // The radius of maximum wind at each height.
-                rmw_style(cr);
+                set_stroke(cr, kRmw);
                 broken_line(
                     cr, d.levels(), [&](std::size_t k) { return l.x_of(static_cast<double>(d.rmw[k])); },
                     [&](std::size_t k) { return d.rmw[k] == d.rmw[k] ? l.y_of(0, d.height[k]) : std::nan(""); });
@@ -148,25 +134,19 @@ Sheet azimean_sheet(const VortexStructure& d, const ProductInfo& info) {
         }
         const Box& last = l.panels[2];
         text(cr, last.x + 0.5 * last.w, last.bottom() + 32, "radius (km)", Font{12, false}, Align::centre);
-        const auto sample = [](void (*style)(cairo_t*)) {
-            return [style](cairo_t* c, double x0, double x1, double y) {
-                if (style == rmw_style) {
-                    // White on the page: drawn over a dark band, as on the shading.
-                    cairo_set_source_rgb(c, 0.35, 0.35, 0.35);
-                    cairo_set_line_width(c, 6.0);
-                    line(c, x0, y, x1, y);
-                }
-                style(c);
-                line(c, x0, y, x1, y);
-                cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
-            };
+        // White on the page: the radius of maximum wind's sample drawn over
+        // a dark band, as it shows on the shading.
+        const auto rmw_sample = [](cairo_t* c, double x0, double x1, double y) {
+            set_stroke(c, Stroke{{89, 89, 89}, 6.0});
+            line(c, x0, y, x1, y);
+            stroke_sample(kRmw)(c, x0, x1, y);
         };
         char step[64];
         std::snprintf(step, sizeof step, "every %g m/s", kRadialContourStep);
         draw_key_row(cr, kLeft, l.key_y,
-                     {{sample(outflow_style), std::string("radial wind outward, ") + step},
-                      {sample(inflow_style), std::string("inward, ") + step},
-                      {sample(rmw_style), "radius of maximum wind"}});
+                     {{stroke_sample(kOutflow), std::string("radial wind outward, ") + step},
+                      {stroke_sample(kInflow), std::string("inward, ") + step},
+                      {rmw_sample, "radius of maximum wind"}});
         cairo_set_dash(cr, nullptr, 0, 0);
         const std::string about = d.product.empty() ? info.file : info.file + " (of " + d.product + ")";
         text(cr, kLeft, l.height - 14, fitted_name(about, l.width - kLeft - kMargin, kNoteFont), kNoteFont, Align::left,

@@ -73,6 +73,22 @@ std::string fitted_name(const std::string& file, double width, Font font) {
 
 void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.red(), c.green(), c.blue()); }
 
+void set_stroke(cairo_t* cr, const Stroke& s) {
+    set_colour(cr, s.colour);
+    cairo_set_line_width(cr, s.width);
+    const double dash[2] = {s.dash_on, s.dash_off};
+    cairo_set_dash(cr, dash, s.dash_on > 0.0 ? 2 : 0, 0);
+    cairo_set_line_cap(cr, s.round_ends ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+}
+
+std::function<void(cairo_t*, double, double, double)> stroke_sample(const Stroke& s) {
+    return [s](cairo_t* c, double x0, double x1, double y) {
+        set_stroke(c, s);
+        line(c, x0, y, x1, y);
+        cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
+    };
+}
+
 void line(cairo_t* cr, double x1, double y1, double x2, double y2) {
     cairo_move_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);

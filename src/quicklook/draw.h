@@ -53,6 +53,16 @@ void text(cairo_t* cr, double x, double y, const std::string& s, Font font, Alig
 std::string fitted_name(const std::string& file, double width, Font font);
 
 void set_colour(cairo_t* cr, Rgb c);
+
+// How a line is stroked: colour, width, dash (`dash_on` 0: solid) and
+// whether its ends are round (else cut square at the end point).
+struct Stroke {
+    Rgb colour;
+    double width = 1.0;
+    double dash_on = 0.0, dash_off = 0.0;
+    bool round_ends = false;
+};
+void set_stroke(cairo_t* cr, const Stroke& s);
 void line(cairo_t* cr, double x1, double y1, double x2, double y2);
 // A one-pixel black frame just outside the box.
 void frame(cairo_t* cr, const Box& b);
@@ -135,6 +145,8 @@ struct KeyItem {
     std::string words;
 };
 inline constexpr Font kKeyFont{11, false};
+// A key's sample of a stroke: a short line drawn with it.
+std::function<void(cairo_t*, double x0, double x1, double y)> stroke_sample(const Stroke& s);
 void draw_key_row(cairo_t* cr, double x, double y, const std::vector<KeyItem>& items, double sample_w = 28.0);
 
 }  // namespace radar::quicklook

@@ -16,8 +16,6 @@ constexpr double kPanelW = 740.0, kPanelH = 200.0, kPanelGap = 58.0, kFlightH = 
 constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kTickFont{11, false};
 const Rgb kAnalysisColour{31, 96, 196};
 const Rgb kNoteColour{70, 70, 70};
-constexpr double kAltitudeDash[] = {6.0, 3.0};
-constexpr double kAnalysisDash[] = {5.0, 3.0};
 
 struct Panel {
     const Field* field;
@@ -33,21 +31,9 @@ std::string subtitle(const SectionData& d, const ProductInfo& info) {
 
 // The aircraft's altitude (dashed) and the two flight-level speeds: their
 // line styles, for the traces and for the key.
-void altitude_style(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_dash(cr, kAltitudeDash, 2, 0);
-}
-void aircraft_style(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 2.0);
-    cairo_set_dash(cr, nullptr, 0, 0);
-}
-void analysis_style(cairo_t* cr) {
-    set_colour(cr, kAnalysisColour);
-    cairo_set_line_width(cr, 2.0);
-    cairo_set_dash(cr, kAnalysisDash, 2, 0);
-}
+const Stroke kAltitude{{0, 0, 0}, 1.8, 6.0, 3.0};
+const Stroke kAircraft{{0, 0, 0}, 2.0};
+const Stroke kAnalysis{kAnalysisColour, 2.0, 5.0, 3.0};
 
 }  // namespace
 
@@ -203,7 +189,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
             paint_radius_height(cr, b, l.r_lo, l.r_hi, l.z_lo, l.z_hi, d.radius, d.height, [&](int i, int k) {
                 return field[static_cast<std::size_t>(i) * d.nk() + static_cast<std::size_t>(k)];
             }, panels[p].scale);
-            altitude_style(cr);
+            set_stroke(cr, kAltitude);
             along_radius(b, d.altitude_km, [&](double a) { return l.y_of(p, a); });
             cairo_set_dash(cr, nullptr, 0, 0);
             frame(cr, b);
@@ -230,20 +216,14 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
         radius_ticks(cr, f, l.r_ticks, x_of);
         text(cr, f.x + 0.5 * f.w, f.bottom() + 34, "radius (km)", Font{12, false}, Align::centre);
         const auto speed_y = [&](double s) { return l.flight_y_of(s); };
-        aircraft_style(cr);
+        set_stroke(cr, kAircraft);
         along_radius(f, d.ws_air, speed_y);
-        analysis_style(cr);
+        set_stroke(cr, kAnalysis);
         along_radius(f, speed_at_flight_level(d), speed_y);
-        const auto sample = [](void (*style)(cairo_t*)) {
-            return [style](cairo_t* c, double x0, double x1, double y) {
-                style(c);
-                line(c, x0, y, x1, y);
-            };
-        };
         draw_key_row(cr, f.x, l.key_y,
-                     {{sample(aircraft_style), "aircraft (ws air)"},
-                      {sample(analysis_style), "analysis at the aircraft's altitude"},
-                      {sample(altitude_style), "aircraft altitude (sections)"}});
+                     {{stroke_sample(kAircraft), "aircraft (ws air)"},
+                      {stroke_sample(kAnalysis), "analysis at the aircraft's altitude"},
+                      {stroke_sample(kAltitude), "aircraft altitude (sections)"}});
         text(cr, f.x, l.height - 14, fitted_name(info.file, l.width - f.x - kMargin, Font{11, false}), Font{11, false},
              Align::left, false, kNoteColour);
     };

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <map>
 #include <set>
 #include <sstream>
@@ -168,8 +169,9 @@ void track(const TempDir& dir) {
 
 // Products of a clean volcast and legcast run, for the programs that read them.
 const TempDir& products() {
-    static const TempDir* dir = [] {
-        auto* d = new TempDir;
+    // Held until the test program ends, and removed then.
+    static const std::unique_ptr<const TempDir> dir = [] {
+        auto d = std::make_unique<TempDir>();
         analysis(*d);
         track(*d);
         d->write("infiles", kInput + "\n");

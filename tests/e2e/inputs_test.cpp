@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ void shell(const std::string& command) {
 
 // The products of one small generated analysis, made once.
 const TempDir& products() {
-    static const TempDir* dir = [] {
-        auto* d = new TempDir;
+    // Held until the test program ends, and removed then.
+    static const std::unique_ptr<const TempDir> dir = [] {
+        auto d = std::make_unique<TempDir>();
         EXPECT_EQ(run_program(STORMGEN_BIN, "-o " + kInput + " --imax 8 --jmax 6 --kmax 3", *d).status, 0);
         d->write("infiles", kInput + "\n");
         d->write("outfiles", kVolume + "\n");
