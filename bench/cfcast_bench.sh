@@ -45,15 +45,8 @@ prepare() {
   cp "$work/$1/plain/050828xyz1230_xy.nc" "$work/$1/vol.nc"
 }
 
-# measure LABEL COMMAND...: appends "seconds kilobytes" to $work/LABEL.
-measure() {
-  label=$1
-  shift
-  /usr/bin/time -f '%e %M' -o "$work/last" "$@" >/dev/null
-  cat "$work/last" >> "$work/$label"
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# measure LABEL COMMAND... and median.
+. "$root/bench/measure.sh"
 
 for field in storm rough; do
   prepare "$field"

@@ -36,15 +36,8 @@ prepare() {
   printf '050828xyz1230_xy.nc\n' > "$d/volcast/outfiles"
 }
 
-# measure LABEL COMMAND...: appends "seconds kilobytes" to $work/LABEL.
-measure() {
-  label=$1
-  shift
-  /usr/bin/time -f '%e %M' -o "$work/last" "$@" >/dev/null
-  cat "$work/last" >> "$work/$label"
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# measure LABEL COMMAND... and median.
+. "$root/bench/measure.sh"
 
 # run_size N ROUNDS: prints "N volcast flushed floor dd rss_kB grid_MiB".
 run_size() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "centre/centre.h"
 #include "support/generated_storm.h"
@@ -19,17 +20,23 @@ double km_between(LatLon a, LatLon b) {
     return std::hypot(x, y);
 }
 
+// The circulation centre of the wind display product converted in `dir`,
+// found at 2 km as quicklook finds it.
+std::optional<LatLon> display_centre(const testing::TempDir& dir) {
+    const NcFile nc = NcFile::open_for_reading(dir / testing::kStormWind, testing::kStormWind);
+    GeoGrid grid;
+    Field u, v;
+    if (!read_display_wind(nc, 2.0, grid, u, v)) return std::nullopt;
+    return circulation_centre(grid, u, v);
+}
+
 TEST(CirculationCentre, OfTheWindDisplayProductLiesAtTheAnalysisOrigin) {
     testing::TempDir dir;
     testing::StormPlace place;
     place.x0 = 60.0f;  // the storm 20 km west and 10 km north of the grid's middle
     place.y0 = 90.0f;
     testing::convert_storm(dir, place);
-    const NcFile nc = NcFile::open_for_reading(dir / testing::kStormWind, testing::kStormWind);
-    GeoGrid grid;
-    Field u, v;
-    ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
-    const auto found = circulation_centre(grid, u, v);
+    const auto found = display_centre(dir);
     ASSERT_TRUE(found.has_value());
     EXPECT_LT(km_between({static_cast<double>(place.lat), static_cast<double>(place.lon)}, *found), 1.0) << found->lat << " " << found->lon;
 }
@@ -56,11 +63,7 @@ TEST(CirculationCentre, OfAnAsymmetricMovingGeneratedStormLiesAtItsCentre) {
         s.motion_v = c.motion_v;
         const testing::GeneratedStorm g(s, static_cast<float>(c.origin.lat), static_cast<float>(c.origin.lon));
         testing::convert_generated(dir, g);
-        const NcFile nc = NcFile::open_for_reading(dir / testing::kStormWind, testing::kStormWind);
-        GeoGrid grid;
-        Field u, v;
-        ASSERT_TRUE(read_display_wind(nc, 2.0, grid, u, v));
-        const auto found = circulation_centre(grid, u, v);
+        const auto found = display_centre(dir);
         ASSERT_TRUE(found.has_value());
         EXPECT_LT(km_between(g.origin(), *found), 1.0) << found->lat << " " << found->lon;
     }
