@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <mutex>
 #include <set>
+#include <sstream>
 
 #include "batch/archive_run.h"
 #include "batch/gzip_io.h"
 #include "batch/scratch.h"
+#include "batch/season_page.h"
 #include "batch/slurm_script.h"
 #include "batch/stop.h"
 #include "batch/summary.h"
@@ -44,6 +47,8 @@ struct CommandLine {
     std::string command;
     std::map<std::string, std::string> values;
     bool resume = false;
+    bool pictures = false;
+    bool vortex = false;
     std::vector<std::string> archives;
 
     std::optional<std::string> value(const std::string& name) const {
@@ -72,6 +77,14 @@ CommandLine parse(const std::vector<std::string>& args) {
         }
         if (a == "--resume") {
             c.resume = true;
+            continue;
+        }
+        if (a == "--pictures") {
+            c.pictures = true;
+            continue;
+        }
+        if (a == "--vortex") {
+            c.vortex = true;
             continue;
         }
         std::string name = a, value;
@@ -163,6 +176,8 @@ BatchOptions options_of(const CommandLine& c) {
     o.gzip_level = static_cast<int>(positive(c, "--gzip-level", kGzipLevel));
     if (o.gzip_level > 9) throw UsageError("--gzip-level: give 1 (fastest) to 9 (smallest)");
     o.resume = c.resume;
+    o.pictures = c.pictures;
+    o.vortex = c.vortex;
     return o;
 }
 
@@ -188,7 +203,10 @@ void note_inputs(BatchOptions& o, const CommandLine& c, const std::vector<Archiv
 }
 
 void check_converters(const BatchOptions& o) {
-    for (const char* program : {"volcast", "legcast"}) {
+    std::vector<std::string> programs = {"volcast", "legcast"};
+    if (o.pictures) programs.emplace_back("quicklook");
+    if (o.vortex) programs.emplace_back("vortexcast");
+    for (const std::string& program : programs) {
         const fs::path p = o.bin_dir / program;
         if (::access(p.c_str(), X_OK) != 0) {
             throw InputError(p.string(), "no such program (name the converters' directory with --bin DIR)");
@@ -245,6 +263,13 @@ int exit_status(bool ok) {
 
 void report_problems(const ArchiveJob& job, const ArchiveResult& r, std::ostream& err) {
     for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
+    for (const std::string& n : r.notes) err << "batchcast: " << job.path.string() << ": " << n << '\n';
+}
+
+// The season's page remade; what kept it from being whole on standard error.
+void update_page(const BatchOptions& o, const std::vector<ArchiveResult>& known, std::ostream& err,
+                 const PageSettings& settings = {}) {
+    for (const std::string& f : update_season_page(o, known, settings)) err << "batchcast: " << f << '\n';
 }
 
 int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
@@ -279,6 +304,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     const ArchiveResult r = convert_archive(job, o);
     report_problems(job, r, err);
     out << summary_line(r) << '\n' << std::flush;
+    update_page(o, {r}, err);
     return exit_status(r.status == Status::ok || r.status == Status::skipped);
 }
 
@@ -303,9 +329,25 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     const int used = std::min(workers, static_cast<int>(jobs.size()));
     std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), o);
     for (int w = 0; w < used; ++w) per_worker[static_cast<std::size_t>(w)].converter_threads = converter_threads(used, w);
+    // The page after each archive, with this run's outcomes so far.
+    std::mutex finished_mutex;
+    std::vector<ArchiveResult> finished;
+    std::ostringstream page_faults;
     const PoolReport report = run_pool(
-        jobs, workers, [&](const ArchiveJob& j, int w) { return convert_archive(j, per_worker[static_cast<std::size_t>(w)]); },
+        jobs, workers,
+        [&](const ArchiveJob& j, int w) {
+            ArchiveResult r = convert_archive(j, per_worker[static_cast<std::size_t>(w)]);
+            std::vector<ArchiveResult> known;
+            {
+                const std::lock_guard<std::mutex> lock(finished_mutex);
+                finished.push_back(r);
+                known = finished;
+            }
+            for (const std::string& f : update_season_page(o, known)) r.notes.push_back("season page: " + f);
+            return r;
+        },
         out, err, progress);
+    update_page(o, report.results, err);
     return exit_status(all_succeeded(report.results));
 }
 
@@ -349,6 +391,8 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     s.summary = c.value("--summary") ? full_path(*c.value("--summary")) : o.logs_dir / "summary.tsv";
     s.wait_seconds = o.wait_seconds;
     s.resume = o.resume;
+    s.pictures = o.pictures;
+    s.vortex = o.vortex;
     s.gzip_level = o.gzip_level;
     s.partition = c.value("--partition").value_or("");
     s.time_limit = c.value("--time").value_or("");
@@ -392,7 +436,7 @@ int command_failed(const CommandLine& c, std::ostream& out) {
     return 0;
 }
 
-int command_collect(const CommandLine& c, std::ostream& out) {
+int command_collect(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--task", "--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--script",
                        "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
     refuse_slurm_options(c);
@@ -402,10 +446,14 @@ int command_collect(const CommandLine& c, std::ostream& out) {
     std::string text;
     for (const ArchiveJob& j : jobs) {
         results.push_back(j.fault.empty() ? recorded_result(o.logs_dir, j.name) : refused_result(j));
+        if (j.fault.empty()) results.back().problems = recorded_problems(o.logs_dir, j.name);
         text += summary_line(results.back()) + "\n";
     }
     if (auto summary = c.value("--summary")) write_file_atomically(full_path(*summary), text);
     out << text << std::flush;
+    // The page of the whole list, when the output directory is named (the
+    // collection step of a Slurm season names it).
+    if (c.value("--out")) update_page(o, results, err);
     return all_succeeded(results) ? 0 : 1;
 }
 
@@ -498,7 +546,7 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
         if (c.command == "one") return command_one(c, out, err);
         if (c.command == "run") return command_run(c, out, err);
         if (c.command == "slurm") return command_slurm(c, out);
-        if (c.command == "collect") return command_collect(c, out);
+        if (c.command == "collect") return command_collect(c, out, err);
         if (c.command == "failed") return command_failed(c, out);
         throw UsageError(c.command.empty() ? std::string("no command given") : "unknown command '" + c.command + "'");
     } catch (const UsageError& e) {
