@@ -174,6 +174,24 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     // The profile products of archives 4 and 5 are complete and kept.
     EXPECT_TRUE(fs::exists(dir("out") / "050831xyz0000_in.nc.gz"));
     EXPECT_FALSE(fs::exists(dir("out") / "050831xyz0000_xy.nc.gz"));
+
+    // The page says why, after the run and when the collection step makes
+    // it again from the recorded outcomes alone.
+    const std::vector<std::string> reasons = {"volcast failed: exit status 1", "damaged archive",
+                                              "not there (no wait asked: --wait SECONDS)"};
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "collect" : "run");
+        if (collected) {
+            fs::remove(dir("out") / "index.html");
+            const testing::Ran c = run_batchcast({"collect", "--list", (a / "listanalysis.tars").string(), "--out",
+                                                  dir("out").string()},
+                                                 root_.path());
+            EXPECT_EQ(c.status, 1) << c.err;
+        }
+        const std::string page = read_file(dir("out") / "index.html");
+        for (const std::string& reason : reasons) EXPECT_NE(page.find(reason), std::string::npos) << reason;
+        EXPECT_NE(page.find("batchcast-logs/" + jobs[3].archive + ".log"), std::string::npos);
+    }
 }
 
 TEST_F(Season, CompressedArchivesAreConvertedAsTheirTars) {
