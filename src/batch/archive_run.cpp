@@ -203,6 +203,11 @@ void add_input(std::vector<RunInput>& inputs, const fs::path& file) {
     if (::stat(file.c_str(), &st) == 0) inputs.push_back({st.st_dev, st.st_ino, file.string()});
 }
 
+fs::path awaited_file(const ArchiveJob& job, const BatchOptions& options, const std::string& base) {
+    const fs::path analyses = options.analyses_dir.empty() ? job.path.parent_path() : options.analyses_dir;
+    return (analyses.empty() ? fs::path(".") : analyses) / (base + "_xy_rel.w.gz");
+}
+
 // vortexcast's CSV lines, in scratch.
 const char* const kVortexLines = "vortex.csv";
 
@@ -394,8 +399,7 @@ struct Conversion {
         if (listed.empty()) throw InputError(job.path.string(), "its lists name no product to convert");
         for (const std::string& p : listed) claim_product(options.out_dir, stored_name(p), job.name, job.path);
 
-        const fs::path analyses = options.analyses_dir.empty() ? job.path.parent_path() : options.analyses_dir;
-        const fs::path awaited = (analyses.empty() ? fs::path(".") : analyses) / (base + "_xy_rel.w.gz");
+        const fs::path awaited = awaited_file(job, options, base);
         if (!wait_for(awaited, options.wait_seconds, options.poll_seconds, log)) {
             throw InputError(awaited.string(), options.wait_seconds > 0
                                                    ? "not there after waiting " + show_seconds(options.wait_seconds) + " s"
@@ -565,6 +569,17 @@ bool products_complete(const ArchiveJob& job, const BatchOptions& options) {
     } catch (const FileError&) {
         return false;  // the conversion says what is wrong
     }
+}
+
+fs::path awaited_analysis(const ArchiveJob& job, const BatchOptions& options) {
+    const auto members = read_members(job.path, {"infiles"});
+    const auto it = members.find("infiles");
+    if (it == members.end()) throw InputError("infiles", "not in the archive");
+    std::istringstream lines(it->second);
+    std::string line;
+    std::getline(lines, line);
+    if (!std::getline(lines, line)) throw InputError("infiles", "line 2 missing: no base name of the analyses to wait for");
+    return awaited_file(job, options, scripts::list_word(line, WordKind::base_name, "infiles", 2));
 }
 
 ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options) {

@@ -77,6 +77,11 @@ bool products_complete(const ArchiveJob& job, const BatchOptions& options);
 std::filesystem::path pictures_dir(const BatchOptions& options, const std::string& name);
 std::filesystem::path vortex_part(const BatchOptions& options, const std::string& name);
 
+// The analysis whose arrival lets the archive's conversion start
+// (ANALYSES/BASE_xy_rel.w.gz, BASE from line 2 of its infiles).  Throws
+// InputError when the archive cannot tell.
+std::filesystem::path awaited_analysis(const ArchiveJob& job, const BatchOptions& options);
+
 // Converts one archive; never throws for the archive's own faults (they make
 // the result `failed`, with the reasons in `problems` and in the log); a
 // stop request makes it `interrupted`.

@@ -21,6 +21,7 @@
 #include "batch/slurm_script.h"
 #include "batch/stop.h"
 #include "batch/summary.h"
+#include "batch/watch.h"
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
@@ -40,7 +41,7 @@ const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", 
                                              "--partition", "--time", "--mem",  "--job-name",  "--summary",
                                              "--script", "--gzip-level", "--cpus-per-task", "--account", "--qos",
                                              "--constraint", "--setup", "--max-array-size", "--collect-time",
-                                             "--collect-mem"};
+                                             "--collect-mem", "--rescan"};
 const std::map<std::string, std::string> kShortOptions = {{"-j", "--jobs"}, {"-M", "--max-running"}, {"-o", "--script"}};
 
 struct CommandLine {
@@ -109,9 +110,10 @@ CommandLine parse(const std::vector<std::string>& args) {
         }
         c.values[name] = value;
     }
+    if (c.value("--rescan") && c.command != "watch") throw UsageError(c.command + ": --rescan does not apply");
     // run, slurm and collect also take the list itself as an argument: a
     // name that does not end as an archive does (listanalysis.tars).
-    if (c.command != "one") {
+    if (c.command != "one" && c.command != "watch") {
         std::vector<std::string> archives;
         for (const std::string& a : c.archives) {
             const bool archive = std::any_of(archive_endings().begin(), archive_endings().end(), [&](const std::string& e) {
@@ -351,6 +353,41 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     return exit_status(all_succeeded(report.results));
 }
 
+// A whole number from the environment (a test seam), or 0.
+long environment_count(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return *end == '\0' && n > 0 ? n : 0;
+}
+
+int command_watch(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    refuse_options(c, {"--task", "--list", "--wait", "--summary"});
+    refuse_slurm_options(c);
+    if (c.resume) throw UsageError("watch: --resume does not apply (a watch always goes on from what is done)");
+    if (c.archives.size() != 1) throw UsageError("watch: give the directory the archives appear in");
+    WatchSettings w;
+    w.dir = full_path(c.archives[0]);
+    if (!fs::is_directory(w.dir)) throw InputError(w.dir.string(), "no such directory");
+    w.workers = static_cast<int>(positive(c, "--jobs", static_cast<long>(available_cpus())));
+    if (c.value("--rescan")) {
+        w.rescan_seconds = seconds(c, "--rescan");
+        if (w.rescan_seconds < 0.1) throw UsageError("--rescan: at least 0.1 seconds");
+    }
+    if (const char* idle = std::getenv("BATCHCAST_WATCH_IDLE"); idle != nullptr && *idle != '\0') w.idle_file = idle;
+    w.exit_after = environment_count("BATCHCAST_WATCH_EXIT_AFTER");
+    BatchOptions o = options_of(c);
+    check_converters(o);
+    prepare_directories(o);
+    install_stop_handlers();
+    clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
+    const int status = watch_directory(w, o, out, err);
+    return exit_status(status == 0);
+}
+
 // The setup file the jobs source: a readable regular file (not a FIFO or a
 // device, which would hang or feed every job something else).
 fs::path checked_setup_file(const fs::path& setup) {
@@ -460,7 +497,7 @@ int command_collect(const CommandLine& c, std::ostream& out, std::ostream& err) 
 }  // namespace
 
 std::string batchcast_usage() {
-    return "usage: batchcast one|run|slurm|collect|failed [options] [NAME.tar ...]";
+    return "usage: batchcast one|run|watch|slurm|collect|failed [options] [NAME.tar ...]";
 }
 
 std::string batchcast_help() {
@@ -475,6 +512,9 @@ std::string batchcast_help() {
            "  batchcast run [-j N] [options] [NAME.tar ...] [LIST | --list LIST]\n"
            "                                          convert many archives with N workers\n"
            "                                          (default: listanalysis.tars here)\n"
+           "  batchcast watch [-j N] [options] DIR    convert each archive that appears in DIR,\n"
+           "                                          until stopped (copy in as .NAME.tar.part,\n"
+           "                                          then rename to NAME.tar)\n"
            "  batchcast slurm [options] LIST          write a Slurm script: an array task per\n"
            "                                          archive, a collection job after them\n"
            "  batchcast collect [--logs DIR] [--summary FILE] LIST\n"
@@ -492,6 +532,7 @@ std::string batchcast_help() {
            "of infiles) from the analysis directory once BASE_xy_rel.w.gz is there; volcast\n"
            "and legcast run without a shell; their output goes to LOGS/NAME.log; every\n"
            "product is gzipped into the output directory (NAME.nc.gz, placed atomically).\n"
+           "OUT/index.html, the season's page, is remade after each archive.\n"
            "Summary lines (stdout): NAME, status (ok failed skipped interrupted missing),\n"
            "products written, seconds, log (- for none); tab-separated.  Progress on\n"
            "standard error: a counter on a terminal, otherwise a line every 30 s and at\n"
@@ -506,6 +547,11 @@ std::string batchcast_help() {
            "  --bin DIR          the directory of volcast and legcast (default: batchcast's own)\n"
            "  --resume           skip archives whose products are all in the output directory,\n"
            "                     after clearing the scratch a killed run left\n"
+           "  --pictures         quicklook's pictures of every product into OUT/pictures/NAME/\n"
+           "                     (a picture not drawn is noted; the archive still succeeds)\n"
+           "  --vortex           vortexcast on the volume products: NAME_vortex.nc stored with\n"
+           "                     the products, its lines in the season's table OUT/vortex.csv\n"
+           "  --rescan SECONDS   watch: look at DIR this often besides inotify (default 10)\n"
            "  --gzip-level N     deflate level of the products, 1 (fastest) to 9 (default 6,\n"
            "                     gzip's own default)\n"
            "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
@@ -545,6 +591,7 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
         const CommandLine c = parse(args);
         if (c.command == "one") return command_one(c, out, err);
         if (c.command == "run") return command_run(c, out, err);
+        if (c.command == "watch") return command_watch(c, out, err);
         if (c.command == "slurm") return command_slurm(c, out);
         if (c.command == "collect") return command_collect(c, out, err);
         if (c.command == "failed") return command_failed(c, out);
