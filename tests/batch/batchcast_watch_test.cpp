@@ -51,7 +51,7 @@ protected:
     fs::path dir(const std::string& name) const { return root_ / name; }
     int start(const std::string& tag) {
         fs::remove(dir("idle"));
-        return testing::start_batchcast({"watch", "-j", "2", "--pictures", "--vortex", "--out", dir("out").string(),
+        return testing::start_batchcast({"watch", "-j", "2", "--rescan", "100", "--pictures", "--vortex", "--out", dir("out").string(),
                                          "--scratch", dir("scratch").string(), dir("incoming").string()},
                                         dir("stdout-" + tag), dir("stderr-" + tag));
     }
