@@ -33,7 +33,7 @@
 #include "nc/checked_input.h"
 #include "nc/declared_length.h"
 #include "nc/nc_file.h"
-#include "product/kit.h"
+#include "product/attributes.h"
 #include "centre/centre.h"
 #include "quicklook/plan_view.h"
 #include "quicklook/section_view.h"

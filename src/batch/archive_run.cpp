@@ -26,6 +26,8 @@
 #include "files/input_file.h"
 #include "files/list_file.h"
 #include "scripts/script_words.h"
+#include "season/season_files.h"
+#include "season/vortex_parts.h"
 #include "text/lines.h"
 
 namespace radar::batch {
@@ -201,6 +203,30 @@ void add_input(std::vector<RunInput>& inputs, const fs::path& file) {
     if (::stat(file.c_str(), &st) == 0) inputs.push_back({st.st_dev, st.st_ino, file.string()});
 }
 
+fs::path awaited_file(const ArchiveJob& job, const BatchOptions& options, const std::string& base) {
+    const fs::path analyses = options.analyses_dir.empty() ? job.path.parent_path() : options.analyses_dir;
+    return (analyses.empty() ? fs::path(".") : analyses) / (base + "_xy_rel.w.gz");
+}
+
+// vortexcast's CSV lines, in scratch.
+const char* const kVortexLines = "vortex.csv";
+
+// The volume products the lists name and volcast wrote (not the display
+// products, named after them).
+std::vector<std::string> volume_products(const fs::path& scratch) {
+    std::ifstream streams[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (regular_file(scratch / kListNames[i])) streams[i].open(scratch / kListNames[i], std::ios::binary);
+    }
+    std::istringstream none_in, none_out;
+    std::vector<std::string> out;
+    for (const std::string& p : listed_products(streams[0], streams[1], none_in, none_out)) {
+        if (p.rfind("ZEPRAMaxdb_", 0) == 0 || p.rfind("ZEPRAWindComponents_", 0) == 0) continue;
+        if (!product_name_fault(p) && regular_file(scratch / p)) out.push_back(p);
+    }
+    return out;
+}
+
 struct Conversion {
     const ArchiveJob& job;
     const BatchOptions& options;
@@ -212,18 +238,90 @@ struct Conversion {
         log.line(text);
     }
 
-    // Runs one converter; false when it did not end with status 0.
-    bool convert(const std::string& program, const fs::path& scratch) {
+    void note(const std::string& text) {
+        result.notes.push_back(text);
+        log.line(text);
+    }
+
+    // Runs one of the programs beside batchcast in scratch with `args`; how
+    // it ended (logged).
+    ChildExit run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& scratch) {
         const fs::path exe = options.bin_dir / program;
-        log.line("running " + exe.string());
+        std::vector<std::string> argv = {exe.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        log.line("running " + exe.string() + (args.empty() ? "" : " with " + std::to_string(args.size()) + " arguments"));
         std::vector<std::pair<std::string, std::string>> env;
         if (options.converter_threads > 0) env.emplace_back("RADARCAST_THREADS", std::to_string(options.converter_threads));
-        const ChildExit e = run_child({exe.string()}, scratch, log.fd(), env);
+        const ChildExit e = run_child(argv, scratch, log.fd(), env);
         log.line(program + ": " + e.describe());
         throw_if_stopped();
+        return e;
+    }
+
+    // Runs one converter; false when it did not end with status 0.
+    bool convert(const std::string& program, const fs::path& scratch, const std::vector<std::string>& args = {}) {
+        const ChildExit e = run_program(program, args, scratch);
         if (e.succeeded()) return true;
         problem(program + " failed: " + e.describe());
         return false;
+    }
+
+    // vortexcast on the volume products written: NAME_vortex.nc beside
+    // them in scratch (stored with the other products), its CSV lines in
+    // scratch/vortex.csv.  A failure fails the archive, as a converter's.
+    void reduce_vortex(const fs::path& scratch, const std::vector<std::string>& volumes) {
+        if (volumes.empty()) return;
+        std::vector<std::string> args = {"--find-centre", "--csv", kVortexLines};
+        args.insert(args.end(), volumes.begin(), volumes.end());
+        convert("vortexcast", scratch, args);
+    }
+
+    // quicklook's pictures of the products in scratch, into the archive's
+    // pictures directory: the default picture of every product (the plan
+    // view of reflectivity of a volume product, the display products', the
+    // profile sections, the azimuthal means of a vortex product) and the
+    // wind at 2 km of every volume product.  Each picture replaces its
+    // namesake atomically; what an earlier run drew and this one did not is
+    // removed.  A picture that cannot be drawn is a note, not a fault: the
+    // products are what the archive is for.
+    void draw(const fs::path& scratch, const std::vector<std::string>& products, const std::vector<std::string>& volumes) {
+        if (products.empty()) return;
+        const fs::path dir = pictures_dir(options, job.name);
+        if (job.name == "." || job.name == "..") {
+            note("pictures not drawn: the archive's name is no directory name");
+            return;
+        }
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir)) {
+            note("pictures not drawn: cannot make " + dir.string() + ": " + ec.message());
+            return;
+        }
+        // The pictures there before, by inode: those not replaced are stale.
+        std::vector<std::pair<fs::path, ino_t>> before;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) before.emplace_back(e.path(), st.st_ino);
+        }
+        const std::string into = dir.string() + "/";
+        std::vector<std::string> all = {"-o", into};
+        all.insert(all.end(), products.begin(), products.end());
+        std::vector<std::string> winds = {"-p", "wind", "--height", "2", "-o", into};
+        winds.insert(winds.end(), volumes.begin(), volumes.end());
+        bool drawn = true;
+        for (const auto* args : {&all, &winds}) {
+            if (args == &winds && volumes.empty()) continue;
+            const ChildExit e = run_program("quicklook", *args, scratch);
+            if (!e.succeeded()) {
+                drawn = false;
+                note("pictures: quicklook failed: " + e.describe() + " (the products are stored; its log says which)");
+            }
+        }
+        if (!drawn) return;  // what is there may be all there is of a product
+        for (const auto& [path, inode] : before) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && st.st_ino == inode) fs::remove(path, ec);
+        }
     }
 
     // Claims and compresses one product into the output directory, unnamed
@@ -301,8 +399,7 @@ struct Conversion {
         if (listed.empty()) throw InputError(job.path.string(), "its lists name no product to convert");
         for (const std::string& p : listed) claim_product(options.out_dir, stored_name(p), job.name, job.path);
 
-        const fs::path analyses = options.analyses_dir.empty() ? job.path.parent_path() : options.analyses_dir;
-        const fs::path awaited = (analyses.empty() ? fs::path(".") : analyses) / (base + "_xy_rel.w.gz");
+        const fs::path awaited = awaited_file(job, options, base);
         if (!wait_for(awaited, options.wait_seconds, options.poll_seconds, log)) {
             throw InputError(awaited.string(), options.wait_seconds > 0
                                                    ? "not there after waiting " + show_seconds(options.wait_seconds) + " s"
@@ -325,6 +422,11 @@ struct Conversion {
         convert("volcast", scratch);
         convert("legcast", scratch);
         timed("conversions");
+        const std::vector<std::string> volumes = volume_products(scratch);
+        if (options.vortex) {
+            reduce_vortex(scratch, volumes);
+            timed("vortex reduced");
+        }
 
         // The products: what the lists name, and every new *.nc file.
         std::vector<std::string> products;
@@ -346,8 +448,24 @@ struct Conversion {
             }
         }
         std::sort(products.begin(), products.end());
+        if (options.pictures) {
+            draw(scratch, products, volumes);
+            timed("pictures drawn");
+        }
         store(scratch, products, inputs);
         timed("products gzipped and stored");
+        if (options.vortex && regular_file(scratch / kVortexLines)) {
+            // This archive's lines of the season's table, replacing those of
+            // an earlier run; the table itself is assembled from the parts.
+            const fs::path part = vortex_part(options, job.name);
+            std::error_code ec;
+            fs::create_directories(part.parent_path(), ec);
+            try {
+                write_file_atomically(part, season::read_table_file(scratch / kVortexLines, season::kMaxVortexPartBytes));
+            } catch (const FileError& e) {
+                problem("cannot store the vortex lines: " + e.file() + ": " + e.what());
+            }
+        }
     }
 };
 
@@ -357,6 +475,14 @@ std::string problem_text(const FileError& e, const ArchiveJob& job) {
 }
 
 }  // namespace
+
+fs::path pictures_dir(const BatchOptions& options, const std::string& name) {
+    return options.out_dir / "pictures" / name;
+}
+
+fs::path vortex_part(const BatchOptions& options, const std::string& name) {
+    return options.out_dir / ".vortex" / (name + ".csv");
+}
 
 const std::vector<std::string>& archive_endings() {
     static const std::vector<std::string> endings = {".tar", ".tar.gz", ".tgz", ".tar.bz2", ".tar.xz"};
@@ -445,6 +571,17 @@ bool products_complete(const ArchiveJob& job, const BatchOptions& options) {
     }
 }
 
+fs::path awaited_analysis(const ArchiveJob& job, const BatchOptions& options) {
+    const auto members = read_members(job.path, {"infiles"});
+    const auto it = members.find("infiles");
+    if (it == members.end()) throw InputError("infiles", "not in the archive");
+    std::istringstream lines(it->second);
+    std::string line;
+    std::getline(lines, line);
+    if (!std::getline(lines, line)) throw InputError("infiles", "line 2 missing: no base name of the analyses to wait for");
+    return awaited_file(job, options, scripts::list_word(line, WordKind::base_name, "infiles", 2));
+}
+
 ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options) {
     if (!job.fault.empty()) return refused_result(job);
     const auto t0 = Clock::now();
@@ -459,7 +596,7 @@ ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options
         result.products = static_cast<int>(stored_products(job).size());
         result.seconds = seconds_since(t0);
         try {
-            write_file_atomically(result_path(options.logs_dir, job.name), summary_line(result) + "\n");
+            write_file_atomically(result_path(options.logs_dir, job.name), result_record(result));
         } catch (const FileError&) {
         }
         return result;
@@ -500,7 +637,7 @@ ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options
         result.seconds = seconds_since(t0);
     }
     try {
-        write_file_atomically(result_path(options.logs_dir, job.name), summary_line(result) + "\n");
+        write_file_atomically(result_path(options.logs_dir, job.name), result_record(result));
     } catch (const FileError& e) {
         result.problems.push_back(e.file() + ": " + e.what());
     }

@@ -32,6 +32,8 @@ struct BatchOptions {
     bool resume = false;                 // skip archives whose products are complete
     int gzip_level = 6;                  // deflate level of the products (6: gzip's default)
     int converter_threads = 0;           // RADARCAST_THREADS for the converters; 0: as inherited
+    bool pictures = false;               // quicklook's pictures into OUT/pictures/NAME/
+    bool vortex = false;                 // vortexcast on the volume products, lines into OUT/.vortex/NAME.csv
     std::vector<RunInput> inputs;        // the run's lists and archives
 };
 
@@ -69,6 +71,16 @@ std::vector<std::string> stored_products(const ArchiveJob& job);
 // True when the archive's lists name products, each is claimed for it, and
 // every one of them is in the output directory.
 bool products_complete(const ArchiveJob& job, const BatchOptions& options);
+
+// The archive's pictures directory (OUT/pictures/NAME) and its part of the
+// season's vortex table (OUT/.vortex/NAME.csv).
+std::filesystem::path pictures_dir(const BatchOptions& options, const std::string& name);
+std::filesystem::path vortex_part(const BatchOptions& options, const std::string& name);
+
+// The analysis whose arrival lets the archive's conversion start
+// (ANALYSES/BASE_xy_rel.w.gz, BASE from line 2 of its infiles).  Throws
+// InputError when the archive cannot tell.
+std::filesystem::path awaited_analysis(const ArchiveJob& job, const BatchOptions& options);
 
 // Converts one archive; never throws for the archive's own faults (they make
 // the result `failed`, with the reasons in `problems` and in the log); a

@@ -10,14 +10,18 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <mutex>
 #include <set>
+#include <sstream>
 
 #include "batch/archive_run.h"
 #include "batch/gzip_io.h"
 #include "batch/scratch.h"
+#include "batch/season_page.h"
 #include "batch/slurm_script.h"
 #include "batch/stop.h"
 #include "batch/summary.h"
+#include "batch/watch.h"
 #include "batch/worker_pool.h"
 #include "files/atomic_file.h"
 #include "files/errors.h"
@@ -37,13 +41,15 @@ const std::set<std::string> kValueOptions = {"--out",  "--analyses",  "--logs", 
                                              "--partition", "--time", "--mem",  "--job-name",  "--summary",
                                              "--script", "--gzip-level", "--cpus-per-task", "--account", "--qos",
                                              "--constraint", "--setup", "--max-array-size", "--collect-time",
-                                             "--collect-mem"};
+                                             "--collect-mem", "--rescan"};
 const std::map<std::string, std::string> kShortOptions = {{"-j", "--jobs"}, {"-M", "--max-running"}, {"-o", "--script"}};
 
 struct CommandLine {
     std::string command;
     std::map<std::string, std::string> values;
     bool resume = false;
+    bool pictures = false;
+    bool vortex = false;
     std::vector<std::string> archives;
 
     std::optional<std::string> value(const std::string& name) const {
@@ -74,6 +80,14 @@ CommandLine parse(const std::vector<std::string>& args) {
             c.resume = true;
             continue;
         }
+        if (a == "--pictures") {
+            c.pictures = true;
+            continue;
+        }
+        if (a == "--vortex") {
+            c.vortex = true;
+            continue;
+        }
         std::string name = a, value;
         bool has_value = false;
         if (a.rfind("--", 0) == 0) {
@@ -96,9 +110,10 @@ CommandLine parse(const std::vector<std::string>& args) {
         }
         c.values[name] = value;
     }
+    if (c.value("--rescan") && c.command != "watch") throw UsageError(c.command + ": --rescan does not apply");
     // run, slurm and collect also take the list itself as an argument: a
     // name that does not end as an archive does (listanalysis.tars).
-    if (c.command != "one") {
+    if (c.command != "one" && c.command != "watch") {
         std::vector<std::string> archives;
         for (const std::string& a : c.archives) {
             const bool archive = std::any_of(archive_endings().begin(), archive_endings().end(), [&](const std::string& e) {
@@ -163,6 +178,8 @@ BatchOptions options_of(const CommandLine& c) {
     o.gzip_level = static_cast<int>(positive(c, "--gzip-level", kGzipLevel));
     if (o.gzip_level > 9) throw UsageError("--gzip-level: give 1 (fastest) to 9 (smallest)");
     o.resume = c.resume;
+    o.pictures = c.pictures;
+    o.vortex = c.vortex;
     return o;
 }
 
@@ -188,7 +205,10 @@ void note_inputs(BatchOptions& o, const CommandLine& c, const std::vector<Archiv
 }
 
 void check_converters(const BatchOptions& o) {
-    for (const char* program : {"volcast", "legcast"}) {
+    std::vector<std::string> programs = {"volcast", "legcast"};
+    if (o.pictures) programs.emplace_back("quicklook");
+    if (o.vortex) programs.emplace_back("vortexcast");
+    for (const std::string& program : programs) {
         const fs::path p = o.bin_dir / program;
         if (::access(p.c_str(), X_OK) != 0) {
             throw InputError(p.string(), "no such program (name the converters' directory with --bin DIR)");
@@ -245,6 +265,13 @@ int exit_status(bool ok) {
 
 void report_problems(const ArchiveJob& job, const ArchiveResult& r, std::ostream& err) {
     for (const std::string& p : r.problems) err << "batchcast: " << job.path.string() << ": " << p << '\n';
+    for (const std::string& n : r.notes) err << "batchcast: " << job.path.string() << ": " << n << '\n';
+}
+
+// The season's page remade; what kept it from being whole on standard error.
+void update_page(const BatchOptions& o, const std::vector<ArchiveResult>& known, std::ostream& err,
+                 const PageSettings& settings = {}) {
+    for (const std::string& f : update_season_page(o, known, settings)) err << "batchcast: " << f << '\n';
 }
 
 int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
@@ -279,6 +306,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     const ArchiveResult r = convert_archive(job, o);
     report_problems(job, r, err);
     out << summary_line(r) << '\n' << std::flush;
+    update_page(o, {r}, err);
     return exit_status(r.status == Status::ok || r.status == Status::skipped);
 }
 
@@ -303,10 +331,61 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     const int used = std::min(workers, static_cast<int>(jobs.size()));
     std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), o);
     for (int w = 0; w < used; ++w) per_worker[static_cast<std::size_t>(w)].converter_threads = converter_threads(used, w);
+    // The page after each archive, with this run's outcomes so far.
+    std::mutex finished_mutex;
+    std::vector<ArchiveResult> finished;
+    std::ostringstream page_faults;
     const PoolReport report = run_pool(
-        jobs, workers, [&](const ArchiveJob& j, int w) { return convert_archive(j, per_worker[static_cast<std::size_t>(w)]); },
+        jobs, workers,
+        [&](const ArchiveJob& j, int w) {
+            ArchiveResult r = convert_archive(j, per_worker[static_cast<std::size_t>(w)]);
+            std::vector<ArchiveResult> known;
+            {
+                const std::lock_guard<std::mutex> lock(finished_mutex);
+                finished.push_back(r);
+                known = finished;
+            }
+            for (const std::string& f : update_season_page(o, known)) r.notes.push_back("season page: " + f);
+            return r;
+        },
         out, err, progress);
+    update_page(o, report.results, err);
     return exit_status(all_succeeded(report.results));
+}
+
+// A whole number from the environment (a test seam), or 0.
+long environment_count(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return *end == '\0' && n > 0 ? n : 0;
+}
+
+int command_watch(const CommandLine& c, std::ostream& out, std::ostream& err) {
+    refuse_options(c, {"--task", "--list", "--wait", "--summary"});
+    refuse_slurm_options(c);
+    if (c.resume) throw UsageError("watch: --resume does not apply (a watch always goes on from what is done)");
+    if (c.archives.size() != 1) throw UsageError("watch: give the directory the archives appear in");
+    WatchSettings w;
+    w.dir = full_path(c.archives[0]);
+    if (!fs::is_directory(w.dir)) throw InputError(w.dir.string(), "no such directory");
+    w.workers = static_cast<int>(positive(c, "--jobs", static_cast<long>(available_cpus())));
+    if (c.value("--rescan")) {
+        w.rescan_seconds = seconds(c, "--rescan");
+        if (w.rescan_seconds < 0.1) throw UsageError("--rescan: at least 0.1 seconds");
+    }
+    if (const char* idle = std::getenv("BATCHCAST_WATCH_IDLE"); idle != nullptr && *idle != '\0') w.idle_file = idle;
+    w.exit_after = environment_count("BATCHCAST_WATCH_EXIT_AFTER");
+    BatchOptions o = options_of(c);
+    check_converters(o);
+    prepare_directories(o);
+    install_stop_handlers();
+    clear_dead_scratch(o.scratch_dir);
+    const RunScratch scratch(o.scratch_dir);
+    o.run_dir = scratch.path();
+    const int status = watch_directory(w, o, out, err);
+    return exit_status(status == 0);
 }
 
 // The setup file the jobs source: a readable regular file (not a FIFO or a
@@ -349,6 +428,8 @@ int command_slurm(const CommandLine& c, std::ostream& out) {
     s.summary = c.value("--summary") ? full_path(*c.value("--summary")) : o.logs_dir / "summary.tsv";
     s.wait_seconds = o.wait_seconds;
     s.resume = o.resume;
+    s.pictures = o.pictures;
+    s.vortex = o.vortex;
     s.gzip_level = o.gzip_level;
     s.partition = c.value("--partition").value_or("");
     s.time_limit = c.value("--time").value_or("");
@@ -392,7 +473,7 @@ int command_failed(const CommandLine& c, std::ostream& out) {
     return 0;
 }
 
-int command_collect(const CommandLine& c, std::ostream& out) {
+int command_collect(const CommandLine& c, std::ostream& out, std::ostream& err) {
     refuse_options(c, {"--task", "--jobs", "--max-running", "--partition", "--time", "--mem", "--job-name", "--script",
                        "--analyses", "--scratch", "--bin", "--wait", "--gzip-level"});
     refuse_slurm_options(c);
@@ -402,17 +483,21 @@ int command_collect(const CommandLine& c, std::ostream& out) {
     std::string text;
     for (const ArchiveJob& j : jobs) {
         results.push_back(j.fault.empty() ? recorded_result(o.logs_dir, j.name) : refused_result(j));
+        if (j.fault.empty()) results.back().problems = recorded_problems(o.logs_dir, j.name);
         text += summary_line(results.back()) + "\n";
     }
     if (auto summary = c.value("--summary")) write_file_atomically(full_path(*summary), text);
     out << text << std::flush;
+    // The page of the whole list, when the output directory is named (the
+    // collection step of a Slurm season names it).
+    if (c.value("--out")) update_page(o, results, err);
     return all_succeeded(results) ? 0 : 1;
 }
 
 }  // namespace
 
 std::string batchcast_usage() {
-    return "usage: batchcast one|run|slurm|collect|failed [options] [NAME.tar ...]";
+    return "usage: batchcast one|run|watch|slurm|collect|failed [options] [NAME.tar ...]";
 }
 
 std::string batchcast_help() {
@@ -427,6 +512,9 @@ std::string batchcast_help() {
            "  batchcast run [-j N] [options] [NAME.tar ...] [LIST | --list LIST]\n"
            "                                          convert many archives with N workers\n"
            "                                          (default: listanalysis.tars here)\n"
+           "  batchcast watch [-j N] [options] DIR    convert each archive that appears in DIR,\n"
+           "                                          until stopped (copy in as .NAME.tar.part,\n"
+           "                                          then rename to NAME.tar)\n"
            "  batchcast slurm [options] LIST          write a Slurm script: an array task per\n"
            "                                          archive, a collection job after them\n"
            "  batchcast collect [--logs DIR] [--summary FILE] LIST\n"
@@ -444,6 +532,7 @@ std::string batchcast_help() {
            "of infiles) from the analysis directory once BASE_xy_rel.w.gz is there; volcast\n"
            "and legcast run without a shell; their output goes to LOGS/NAME.log; every\n"
            "product is gzipped into the output directory (NAME.nc.gz, placed atomically).\n"
+           "OUT/index.html, the season's page, is remade after each archive.\n"
            "Summary lines (stdout): NAME, status (ok failed skipped interrupted missing),\n"
            "products written, seconds, log (- for none); tab-separated.  Progress on\n"
            "standard error: a counter on a terminal, otherwise a line every 30 s and at\n"
@@ -458,6 +547,11 @@ std::string batchcast_help() {
            "  --bin DIR          the directory of volcast and legcast (default: batchcast's own)\n"
            "  --resume           skip archives whose products are all in the output directory,\n"
            "                     after clearing the scratch a killed run left\n"
+           "  --pictures         quicklook's pictures of every product into OUT/pictures/NAME/\n"
+           "                     (a picture not drawn is noted; the archive still succeeds)\n"
+           "  --vortex           vortexcast on the volume products: NAME_vortex.nc stored with\n"
+           "                     the products, its lines in the season's table OUT/vortex.csv\n"
+           "  --rescan SECONDS   watch: look at DIR this often besides inotify (default 10)\n"
            "  --gzip-level N     deflate level of the products, 1 (fastest) to 9 (default 6,\n"
            "                     gzip's own default)\n"
            "  -j, --jobs N       run: workers (default: the cores this process may use)\n"
@@ -497,8 +591,9 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
         const CommandLine c = parse(args);
         if (c.command == "one") return command_one(c, out, err);
         if (c.command == "run") return command_run(c, out, err);
+        if (c.command == "watch") return command_watch(c, out, err);
         if (c.command == "slurm") return command_slurm(c, out);
-        if (c.command == "collect") return command_collect(c, out);
+        if (c.command == "collect") return command_collect(c, out, err);
         if (c.command == "failed") return command_failed(c, out);
         throw UsageError(c.command.empty() ? std::string("no command given") : "unknown command '" + c.command + "'");
     } catch (const UsageError& e) {

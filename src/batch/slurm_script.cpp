@@ -170,6 +170,8 @@ std::string slurm_script_text(const SlurmSettings& s) {
     task_options += " --wait " + number(s.wait_seconds);
     if (s.gzip_level != 6) task_options += " --gzip-level " + std::to_string(s.gzip_level);
     if (s.resume) task_options += " --resume";
+    if (s.pictures) task_options += " --pictures";
+    if (s.vortex) task_options += " --vortex";
 
     const std::vector<LineRange> arrays = arrays_of(s.tasks, s.max_array_size);
     const std::string count = std::to_string(s.tasks);
@@ -235,8 +237,8 @@ std::string slurm_script_text(const SlurmSettings& s) {
     t << "job=$(sbatch --parsable --job-name=" << job_name << "-collect --dependency=afterany:$after" << common
       << collect_request << " \\\n";
     t << "    --output=" << logs << "/slurm-%j-collect.out \\\n";
-    t << "    --wrap=\"" << setup_step << "exec " << exe << " collect --list " << list << " --logs " << logs
-      << " --summary " << summary << "\")\n";
+    t << "    --wrap=\"" << setup_step << "exec " << exe << " collect --list " << list << " --out " << out
+      << " --logs " << logs << " --summary " << summary << "\")\n";
     t << "job=$(job_id \"$job\") || fail \"the collection job was not submitted\"\n";
     t << "echo \"batchcast: lines $lines in job arrays$submitted; the summary from job $job into " << summary
       << "\"\n";

@@ -23,6 +23,7 @@ struct SlurmSettings {
     std::filesystem::path setup;         // shell lines every job sources first; empty: none
     double wait_seconds = 0.0;
     bool resume = false;
+    bool pictures = false, vortex = false;
     int gzip_level = 6;
     std::string partition, account, qos, constraint, time_limit, memory, job_name = "batchcast";
     std::string collect_time = "00:10:00", collect_memory;

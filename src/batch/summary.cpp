@@ -102,6 +102,33 @@ ArchiveResult recorded_result(const std::filesystem::path& logs_dir, const std::
     return missing;
 }
 
+std::string result_record(const ArchiveResult& r) {
+    std::string text = summary_line(r) + "\n";
+    for (const std::string& p : r.problems) text += visible(p) + "\n";
+    return text;
+}
+
+std::vector<std::string> recorded_problems(const std::filesystem::path& logs_dir, const std::string& name) {
+    constexpr std::size_t kMost = 65536;
+    std::vector<std::string> problems;
+    try {
+        const std::filesystem::path file = result_path(logs_dir, name);
+        const InputFile in(file, file.string(), "cannot open");
+        std::string text(kMost, '\0');
+        const std::size_t n = in.read_at(0, text.data(), text.size());
+        text.resize(n);
+        std::size_t at = text.find('\n');
+        while (at != std::string::npos && at + 1 < text.size()) {
+            const std::size_t end = text.find('\n', at + 1);
+            if (end == std::string::npos) break;  // a line cut by the bound
+            if (end > at + 1) problems.push_back(text.substr(at + 1, end - at - 1));
+            at = end;
+        }
+    } catch (const FileError&) {
+    }
+    return problems;
+}
+
 bool all_succeeded(const std::vector<ArchiveResult>& results) {
     for (const ArchiveResult& r : results) {
         if (r.status != Status::ok && r.status != Status::skipped) return false;

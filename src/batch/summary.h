@@ -26,6 +26,7 @@ struct ArchiveResult {
     double seconds = 0.0;
     std::filesystem::path log;
     std::vector<std::string> problems;  // what went wrong, one line each (not in the summary)
+    std::vector<std::string> notes;     // what went wrong without failing it (a picture not drawn)
 };
 
 // "NAME\tSTATUS\tPRODUCTS\tSECONDS\tLOG" (seconds with two decimals).
@@ -39,6 +40,15 @@ std::filesystem::path result_path(const std::filesystem::path& logs_dir, const s
 
 // The recorded outcome of `name` in `logs_dir`, or a `missing` result.
 ArchiveResult recorded_result(const std::filesystem::path& logs_dir, const std::string& name);
+
+// What the log directory records of an archive (NAME.result): its summary
+// line, then one line for each of its problems (control bytes as \xHH), so
+// that why it failed is known to whoever reads the outcome later (the
+// collection step, the season's page).
+std::string result_record(const ArchiveResult& r);
+// The problems of `name`'s recorded outcome (at most the first 64 KiB of
+// them); none when there is no outcome.
+std::vector<std::string> recorded_problems(const std::filesystem::path& logs_dir, const std::string& name);
 
 // Whether an exit status of 0 is right for these outcomes (ok or skipped).
 bool all_succeeded(const std::vector<ArchiveResult>& results);

@@ -81,6 +81,7 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, int workers, const Conv
                 std::lock_guard<std::mutex> lock(mutex);
                 if (progress.style == ProgressStyle::counter) err << "\r\033[K";
                 for (const std::string& p : r.problems) err << "batchcast: " << jobs[i].path.string() << ": " << p << '\n';
+                for (const std::string& n : r.notes) err << "batchcast: " << jobs[i].path.string() << ": " << n << '\n';
                 summary << summary_line(r) << '\n' << std::flush;
                 ++done;
                 if (r.status == Status::failed) ++failed;

@@ -83,7 +83,7 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
 
     const std::vector<ArchiveResult> summary = summary_of(r.out);
     ASSERT_EQ(summary.size(), jobs.size()) << r.out;
-    std::vector<std::string> expected_out = {".batchcast-claims", "batchcast-logs"};
+    std::vector<std::string> expected_out = {".batchcast-claims", "batchcast-logs", "index.html"};
     for (const JobSpec& j : jobs) {
         const ArchiveResult* s = find(summary, j.archive);
         ASSERT_NE(s, nullptr) << j.archive;
@@ -101,7 +101,7 @@ TEST_F(Season, RunMatchesTarscriptAndLeavesNothingBehind) {
 
     const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
     const auto ours = testing::gunzipped_products(dir("out"));
-    EXPECT_EQ(ours.size(), expected_out.size() - 2);
+    EXPECT_EQ(ours.size(), expected_out.size() - 3);
     EXPECT_TRUE(ours == testing::gunzipped_products(ref)) << "products differ from tarscript's after gunzip";
 }
 
@@ -174,6 +174,24 @@ TEST_F(Season, FailuresAreReportedAndTheOtherArchivesFinish) {
     // The profile products of archives 4 and 5 are complete and kept.
     EXPECT_TRUE(fs::exists(dir("out") / "050831xyz0000_in.nc.gz"));
     EXPECT_FALSE(fs::exists(dir("out") / "050831xyz0000_xy.nc.gz"));
+
+    // The page says why, after the run and when the collection step makes
+    // it again from the recorded outcomes alone.
+    const std::vector<std::string> reasons = {"volcast failed: exit status 1", "damaged archive",
+                                              "not there (no wait asked: --wait SECONDS)"};
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "collect" : "run");
+        if (collected) {
+            fs::remove(dir("out") / "index.html");
+            const testing::Ran c = run_batchcast({"collect", "--list", (a / "listanalysis.tars").string(), "--out",
+                                                  dir("out").string()},
+                                                 root_.path());
+            EXPECT_EQ(c.status, 1) << c.err;
+        }
+        const std::string page = read_file(dir("out") / "index.html");
+        for (const std::string& reason : reasons) EXPECT_NE(page.find(reason), std::string::npos) << reason;
+        EXPECT_NE(page.find("batchcast-logs/" + jobs[3].archive + ".log"), std::string::npos);
+    }
 }
 
 TEST_F(Season, CompressedArchivesAreConvertedAsTheirTars) {
@@ -440,6 +458,79 @@ TEST_F(Season, InterruptedRunIsResumed) {
 
     const fs::path ref = testing::tarscript_reference(root_.path(), dir("archives"), dir("analyses"), jobs);
     EXPECT_TRUE(testing::gunzipped_products(dir("out")) == testing::gunzipped_products(ref));
+}
+
+}  // namespace
+}  // namespace radar::batch
+
+namespace radar::batch {
+namespace {
+
+std::vector<std::string> csv_lines(const fs::path& file) { return radar::testing::lines_of(read_file(file)); }
+
+// --pictures and --vortex: each archive's pictures in OUT/pictures/NAME/,
+// its vortex products stored with the others, its lines in the season's
+// table once, however often it is converted; a picture that cannot be
+// drawn leaves the archive's products and outcome as they are.
+TEST_F(Season, PicturesAndTheVortexTableOfEachArchive) {
+    const std::vector<JobSpec> jobs = testing::three_jobs();
+    build(jobs, dir("analyses"));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto args_for = [&](const std::vector<std::size_t>& which, const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"run", "-j", "3", "--pictures", "--vortex", "--analyses", dir("analyses").string()};
+        for (const auto& c : common()) args.push_back(c);
+        args.insert(args.end(), more.begin(), more.end());
+        for (std::size_t i : which) args.push_back(archive(jobs[i]));
+        return args;
+    };
+    // A picture an earlier run drew of a product this archive no longer has.
+    const fs::path first_pictures = dir("out") / "pictures" / jobs[0].archive;
+    fs::create_directories(first_pictures);
+    radar::testing::write_file(first_pictures / "old_xy_maxdbz.png", "stale");
+
+    const testing::Ran r = run_batchcast(args_for({0, 1, 2}, {}), root_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const JobSpec& j : jobs) {
+        SCOPED_TRACE(j.archive);
+        const std::string b = j.base;
+        std::vector<std::string> expected = {b + "_in_section.png",        b + "_out_section.png",
+                                             b + "_xy_maxdbz.png",         b + "_xy_rel_maxdbz.png",
+                                             b + "_xy_rel_vortex_azimean.png", b + "_xy_rel_wind_2.0km.png",
+                                             b + "_xy_vortex_azimean.png", b + "_xy_wind_2.0km.png"};
+        if (&j == &jobs[0]) {
+            expected.push_back("ZEPRAMaxdb_" + b + "z_maxdbz.png");
+            expected.push_back("ZEPRAWindComponents_" + b + "z_wind_2.0km.png");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries(dir("out") / "pictures" / j.archive), expected);
+        for (const char* p : {"_xy_vortex.nc.gz", "_xy_rel_vortex.nc.gz"}) EXPECT_TRUE(fs::exists(dir("out") / (b + p))) << p;
+    }
+    const std::vector<std::string> table = csv_lines(dir("out") / "vortex.csv");
+    ASSERT_EQ(table.size(), 7u) << read_file(dir("out") / "vortex.csv");
+    EXPECT_EQ(table[0].rfind("product,storm,flight,time,", 0), 0u) << table[0];
+    EXPECT_EQ(table[1].rfind(jobs[0].base + "_xy.nc,", 0), 0u) << table[1];
+    const std::string page = read_file(dir("out") / "index.html");
+    EXPECT_NE(page.find("pictures/" + jobs[2].archive + "/" + jobs[2].base + "_xy_maxdbz.png"), std::string::npos);
+
+    // Converted again, alone: its lines replaced, not added.
+    const testing::Ran again = run_batchcast(args_for({0}, {}), root_.path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(csv_lines(dir("out") / "vortex.csv"), table);
+    // A quicklook that fails: noted on standard error and in the log, the
+    // products stored and the archive ok all the same.
+    const fs::path bin = dir("bin");
+    fs::create_directory(bin);
+    for (const char* p : {"volcast", "legcast", "vortexcast"}) fs::create_symlink(fs::path(BATCHCAST_BIN).parent_path() / p, bin / p);
+    radar::testing::write_file(bin / "quicklook", "#!/bin/sh\nexit 3\n");
+    fs::permissions(bin / "quicklook", fs::perms::owner_all);
+    const auto before = entries(first_pictures);
+    const testing::Ran broken = run_batchcast(args_for({0}, {"--bin", bin.string()}), root_.path());
+    EXPECT_EQ(broken.status, 0) << broken.err;
+    EXPECT_EQ(summary_of(broken.out).at(0).status, Status::ok);
+    const std::string note = "pictures: quicklook failed: exit status 3";
+    EXPECT_NE(broken.err.find("batchcast: " + archive(jobs[0]) + ": " + note), std::string::npos) << broken.err;
+    EXPECT_NE(read_file(summary_of(broken.out).at(0).log).find(note), std::string::npos);
+    EXPECT_EQ(entries(first_pictures), before) << "the pictures drawn before stay";
 }
 
 }  // namespace

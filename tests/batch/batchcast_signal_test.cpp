@@ -122,7 +122,9 @@ TEST_F(Stopping, EachStopSignalEndsTheConvertersAndBatchcastByThatSignal) {
         for (int c : converters) EXPECT_TRUE(gone(c)) << "converter " << c << " outlived batchcast";
         EXPECT_EQ(statuses(read_file(root_ / "run.out")), (std::vector<std::string>{"interrupted", "interrupted"}));
         EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
-        EXPECT_EQ(entries(dir("out")), (std::vector<std::string>{".batchcast-claims", "batchcast-logs"}));
+        // The page, whole, saying which archives were interrupted.
+        EXPECT_EQ(entries(dir("out")), (std::vector<std::string>{".batchcast-claims", "batchcast-logs", "index.html"}));
+        EXPECT_NE(read_file(dir("out") / "index.html").find("interrupted"), std::string::npos);
     }
 }
 
@@ -143,7 +145,7 @@ TEST_F(Stopping, AStopInsideGunzipOrGzipIsSeenAtOnce) {
         EXPECT_EQ(entries(dir("scratch")), std::vector<std::string>{});
         // No product, and no temporary of the one being compressed.
         for (const std::string& e : entries(dir("out"))) {
-            EXPECT_TRUE(e == ".batchcast-claims" || e == "batchcast-logs") << e;
+            EXPECT_TRUE(e == ".batchcast-claims" || e == "batchcast-logs" || e == "index.html") << e;
         }
     }
 }

@@ -191,7 +191,7 @@ TEST_F(ScriptRun, EveryLineIsOneTaskOfAnArrayBelowMaxArraySizeAndTheCollectionWa
         EXPECT_EQ(collect.option("--job-name"), "batchcast-collect");
         EXPECT_EQ(collect.option("--dependency"), "afterany" + array_ids);
         EXPECT_EQ(collect.option("--wrap"), "exec " + s.batchcast.string() +
-                                                " collect --list /data/season/listanalysis.tars --logs "
+                                                " collect --list /data/season/listanalysis.tars --out /data/out --logs "
                                                 "/data/out/batchcast-logs --summary /data/out/batchcast-logs/summary.tsv");
     }
 }

@@ -92,7 +92,7 @@ void build_job(const fs::path& archive_dir, const fs::path& analysis_dir, const 
                                    "infiles outfiles infiles_profile outfiles_profile aziradin.gz aziradout.gz "
                                    "parameters.txt summary"),
               0);
-    write_analysis(analysis_dir / job.volume_input, 24, 20, 38, 3);
+    write_analysis(analysis_dir / job.volume_input, 24, 20, 38, 3, job.storm);
     write_analysis(analysis_dir / rel, 12, 10, 4, 4);
     write_analysis(analysis_dir / in_leg, 30, 2, 6, 5);
     write_analysis(analysis_dir / out_leg, 30, 2, 6, 6);

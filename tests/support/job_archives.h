@@ -15,6 +15,7 @@ struct JobSpec {
     std::string base;          // 13 characters
     std::string volume_input;  // 18 characters gives display products
     std::string volume_output = {};  // line 1 of outfiles; empty: BASE_xy.nc
+    std::string storm = {};          // the volume analysis' storm name; empty: stormgen's
 };
 
 // Three jobs: the first with display products.

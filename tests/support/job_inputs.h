@@ -1,6 +1,7 @@
 #pragma once
 // The inputs of a job as the analysis package leaves them: a generated
 // analysis, a flight-track file and a summary that agrees with the analysis.
+#include <stdexcept>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -34,13 +35,20 @@ inline std::string summary_text() {
 }
 
 // A generated storm of the given sizes.
-inline void write_analysis(const std::filesystem::path& path, int imax, int jmax, int kmax, std::uint64_t seed) {
+// `storm`: the header's STMNAME (at most 12 characters), when not empty.
+inline void write_analysis(const std::filesystem::path& path, int imax, int jmax, int kmax, std::uint64_t seed,
+                           const std::string& storm = {}) {
     StormSettings s;
     s.imax = imax;
     s.jmax = jmax;
     s.kmax = kmax;
     s.seed = seed;
-    write_storm(path, storm_header(s), s);
+    Header h = storm_header(s);
+    if (!storm.empty()) {
+        const auto field = find_header_field("STMNAME");
+        if (!field || !set_header_field(h, *field, storm)) throw std::invalid_argument("STMNAME: " + storm);
+    }
+    write_storm(path, h, s);
 }
 
 }  // namespace radar::testing
