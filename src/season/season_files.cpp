@@ -360,6 +360,53 @@ std::string picture_caption(const std::string& file_name) {
     return caption;
 }
 
+namespace {
+
+// The product a picture was drawn from, as its file name has it: the name
+// before the caption's kind ("050828H1_xy" of "050828H1_xy_maxdbz.png").
+std::string product_part(const std::string& file_name, const std::string& caption) {
+    std::string kind = caption.rfind("display ", 0) == 0 ? caption.substr(8) : caption;
+    std::replace(kind.begin(), kind.end(), ' ', '_');
+    const std::size_t at = file_name.rfind("_" + kind);
+    if (at == std::string::npos) return {};
+    std::string product = file_name.substr(0, at);
+    // A vortex product's pictures say which volume product it reduced.
+    if (product.size() > 7 && product.compare(product.size() - 7, 7, "_vortex") == 0) product.resize(product.size() - 7);
+    return product;
+}
+
+std::vector<std::string> segments(const std::string& name) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t p; (p = name.find('_', from)) != std::string::npos; from = p + 1) out.push_back(name.substr(from, p - from));
+    out.push_back(name.substr(from));
+    return out;
+}
+
+// What tells names apart: each name's '_'-separated parts after those all of
+// them begin with, blank-joined; the last shared part for a name that has
+// none after them.
+std::vector<std::string> distinguishing_parts(const std::vector<std::string>& names) {
+    std::vector<std::vector<std::string>> parts;
+    for (const std::string& n : names) parts.push_back(segments(n));
+    std::size_t shared = 0;
+    // parts[0] is tried first, so parts[0][shared] is there when the others are.
+    while (std::all_of(parts.begin(), parts.end(),
+                       [&](const auto& p) { return shared < p.size() && p[shared] == parts[0][shared]; })) {
+        ++shared;
+    }
+    std::vector<std::string> out;
+    for (const auto& p : parts) {
+        std::string tag;
+        for (std::size_t k = shared; k < p.size(); ++k) tag += (tag.empty() ? "" : " ") + p[k];
+        if (tag.empty() && shared > 0) tag = p[shared - 1];
+        out.push_back(tag);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<Picture> pictures_in(const fs::path& dir, const fs::path& page_dir) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -377,10 +424,25 @@ std::vector<Picture> pictures_in(const fs::path& dir, const fs::path& page_dir) 
     std::sort(names.begin(), names.end());
     if (names.size() > kMaxPictures) names.resize(kMaxPictures);
     std::vector<Picture> out;
+    std::vector<std::string> products;  // each picture's product name: its file name before the caption
     for (const std::string& n : names) {
         const auto rel = below(dir / n, page_dir);
         if (!rel) continue;
         out.push_back({*rel, picture_caption(n)});
+        products.push_back(product_part(n, out.back().caption));
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::vector<std::size_t> same;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            if (out[k].caption == out[i].caption) same.push_back(k);
+        }
+        if (same.size() < 2) continue;
+        std::vector<std::string> group;
+        for (std::size_t k : same) group.push_back(products[k]);
+        const std::vector<std::string> tags = distinguishing_parts(group);
+        for (std::size_t m = 0; m < same.size(); ++m) {
+            if (!tags[m].empty()) out[same[m]].caption += " (" + tags[m] + ")";
+        }
     }
     return out;
 }
@@ -392,6 +454,7 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
         if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
         return a.time && *a.time < *b.time;
     });
+    std::vector<bool> duplicate(vortex.size(), false);
     for (const Outcome& o : outcomes) {
         Archive a;
         a.name = o.name;
@@ -408,7 +471,10 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
         }
         std::vector<std::string> stems;
         for (const std::string& p : o.products) stems.push_back(product_stem(p));
-        for (const VortexRow& r : vortex) {
+        bool found = false;
+        std::vector<std::optional<std::int64_t>> times;  // of the rows of this archive kept
+        for (std::size_t n = 0; n < vortex.size(); ++n) {
+            const VortexRow& r = vortex[n];
             const std::string stem = product_stem(r.product);
             bool mine = false;
             if (!stems.empty()) {
@@ -420,17 +486,27 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
                                    [&](const Picture& p) { return picture_of(p.path, stem); });
             }
             if (!mine) continue;
+            // An archive's products of one analysis (the volume products,
+            // their copies) are one point of the storm's intensity: the first.
+            if (std::find(times.begin(), times.end(), r.time) != times.end()) {
+                duplicate[n] = true;
+                continue;
+            }
+            times.push_back(r.time);
+            if (found) continue;
+            found = true;
             a.storm = r.storm;
             a.flight = r.flight;
             a.time = r.time;
             a.centre = r.centre;
             a.vmax = r.vmax;
             a.rmw = r.rmw;
-            break;
         }
         season.archives.push_back(std::move(a));
     }
-    season.vortex = std::move(vortex);
+    for (std::size_t n = 0; n < vortex.size(); ++n) {
+        if (!duplicate[n]) season.vortex.push_back(std::move(vortex[n]));
+    }
     return season;
 }
 

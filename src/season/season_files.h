@@ -80,6 +80,9 @@ std::optional<std::int64_t> parse_utc(std::string_view text);
 // The pictures in `dir` (regular files with a picture's extension, hidden
 // temporaries and anything else left out, at most kMaxPictures, sorted by
 // name), their paths relative to `page_dir`, captions from their names.
+// Pictures of the same kind of different products (the two volume
+// products' "maxdbz", two legs' "section") have the part of their product
+// names that differs after the caption: "maxdbz (xy)", "maxdbz (rel)".
 std::vector<Picture> pictures_in(const std::filesystem::path& dir, const std::filesystem::path& page_dir);
 
 // A picture's caption from its file name: what it shows (the part from the
@@ -92,8 +95,10 @@ std::string picture_caption(const std::string& file_name);
 // (pictures/NAME/ of each archive) for a page in `page_dir`.  An archive's
 // facts (storm, flight, time, centre, Vmax, RMW) come from the earliest
 // vortex row of one of its products: named in `products`, or, when none are
-// given, whose pictures are in its directory.  Logs are linked when they
-// lie below the page's directory.
+// given, whose pictures are in its directory.  Of an archive's rows of one
+// time (its two volume products, their copies: one analysis) the season
+// keeps the first, so that the analysis is one point of the storm's chart.
+// Logs are linked when they lie below the page's directory.
 Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vortex,
                 const std::filesystem::path& pictures_dir, const std::filesystem::path& page_dir);
 

@@ -204,6 +204,45 @@ TEST(Pictures, OnlyFinishedPicturesOfThisDirectoryInNameOrder) {
     EXPECT_TRUE(pictures_in(page / "pictures" / "absent", page.path()).empty());
 }
 
+// One archive's two volume products and two legs: pictures of one kind
+// say which product they are of; a kind drawn once keeps its plain caption.
+TEST(Pictures, CaptionsOfOneKindSayWhichProduct) {
+    TempDir page;
+    const fs::path dir = page / "pictures" / "job";
+    fs::create_directories(dir);
+    for (const char* n : {"050828H1_xy_maxdbz.png", "050828H1_xy_rel_maxdbz.png", "050828I1_in_section.png",
+                          "050828I1_out_section.png", "050828H1_xy_wind_2.0km.png", "ZEPRAMaxdb_050828H1_1230z_maxdbz.png",
+                          "050828H1_xy_vortex_azimean.png", "050828H1_xy_rel_vortex_azimean.png"}) {
+        testing::write_file(dir / n, "png");
+    }
+    std::vector<std::string> captions;
+    for (const Picture& p : pictures_in(dir, page.path())) captions.push_back(p.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"maxdbz (xy)", "maxdbz (rel)", "azimean (rel)", "azimean (xy)",
+                                                  "wind 2.0km", "section (in)", "section (out)", "display maxdbz"}));
+}
+
+// An archive's two volume products are two rows of one analysis: one point
+// of the chart, the row its line shows; its analysis of another time, and
+// another archive's of the same time, stay.
+TEST(Assemble, AnAnalysisIsOneRowWhateverItsProducts) {
+    TempDir page;
+    std::vector<Outcome> outcomes(2);
+    outcomes[0] = {"k1", Status::ok, "", "", {"k1_xy.nc", "k1_xy_rel.nc", "k1b_xy.nc"}};
+    outcomes[1] = {"k2", Status::ok, "", "", {"k2_xy.nc"}};
+    const std::vector<VortexRow> vortex = {
+        {"k1_xy.nc.gz", "KATRINA", "050828H1", 1000, 40.0, 20.0, std::nullopt},
+        {"k1_xy_rel.nc.gz", "KATRINA", "050828H1", 1000, 30.0, 25.0, std::nullopt},
+        {"k1b_xy.nc.gz", "KATRINA", "050828H1", 2000, 45.0, 19.0, std::nullopt},
+        {"k2_xy.nc.gz", "KATRINA", "050828H1", 1000, 41.0, 21.0, std::nullopt},
+        {"other.nc", "RITA", "050922H1", 1000, 60.0, 15.0, std::nullopt},
+    };
+    const Season s = assemble(outcomes, vortex, page / "pictures", page.path());
+    std::vector<std::string> kept;
+    for (const VortexRow& r : s.vortex) kept.push_back(r.product);
+    EXPECT_EQ(kept, (std::vector<std::string>{"k1_xy.nc.gz", "k2_xy.nc.gz", "other.nc", "k1b_xy.nc.gz"}));
+    EXPECT_EQ(s.archives[0].vmax, 40.0);
+}
+
 TEST(Assemble, AnArchiveTakesTheFactsOfItsEarliestAnalysisInTheTable) {
     TempDir page;
     fs::create_directories(page / "pictures" / "by-pictures");
