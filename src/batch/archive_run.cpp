@@ -597,7 +597,9 @@ ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options
         result.seconds = seconds_since(t0);
         try {
             write_file_atomically(result_path(options.logs_dir, job.name), result_record(result));
-        } catch (const FileError&) {
+        } catch (const FileError& e) {
+            // Without its record a later collect counts the archive missing: said, as for a converted one.
+            result.problems.push_back(e.file() + ": " + e.what());
         }
         return result;
     }
@@ -617,8 +619,8 @@ ArchiveResult convert_archive(const ArchiveJob& job, const BatchOptions& options
         } catch (const FileError& e) {
             result.problems.push_back(problem_text(e, job));
             log.line(result.problems.back());
-        } catch (const std::exception& e) {
-            result.problems.push_back(e.what());
+        } catch (const std::exception&) {
+            result.problems.push_back(failure_text());
             log.line(result.problems.back());
         }
         if (stopped || stop_requested()) {

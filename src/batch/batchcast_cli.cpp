@@ -307,7 +307,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     report_problems(job, r, err);
     out << summary_line(r) << '\n' << std::flush;
     update_page(o, {r}, err);
-    return exit_status(r.status == Status::ok || r.status == Status::skipped);
+    return exit_status(all_succeeded({r}));
 }
 
 int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
@@ -599,11 +599,8 @@ int run_batchcast(const std::vector<std::string>& args, std::ostream& out, std::
     } catch (const UsageError& e) {
         err << usage_error("batchcast", e.what(), batchcast_usage()) << '\n';
         return kUsageStatus;
-    } catch (const FileError& e) {
-        err << error_line("batchcast", e) << '\n';
-        return 1;
-    } catch (const std::exception& e) {
-        err << "batchcast: " << e.what() << '\n';
+    } catch (const std::exception&) {
+        err << failure_line("batchcast", "") << '\n';
         return 1;
     }
 }

@@ -94,6 +94,7 @@ ArchiveResult recorded_result(const std::filesystem::path& logs_dir, const std::
             if (auto r = parse_summary_line(text.substr(0, end)); r && r->name == name) return *r;
         }
     } catch (const FileError&) {
+        // No record that can be read is what "missing" says.
     }
     ArchiveResult missing;
     missing.name = name;
@@ -125,6 +126,7 @@ std::vector<std::string> recorded_problems(const std::filesystem::path& logs_dir
             at = end;
         }
     } catch (const FileError&) {
+        // No record: no reasons to show.
     }
     return problems;
 }
@@ -132,6 +134,7 @@ std::vector<std::string> recorded_problems(const std::filesystem::path& logs_dir
 bool all_succeeded(const std::vector<ArchiveResult>& results) {
     for (const ArchiveResult& r : results) {
         if (r.status != Status::ok && r.status != Status::skipped) return false;
+        if (!r.problems.empty()) return false;  // converted, but its outcome could not be recorded
     }
     return true;
 }

@@ -50,7 +50,8 @@ std::string result_record(const ArchiveResult& r);
 // them); none when there is no outcome.
 std::vector<std::string> recorded_problems(const std::filesystem::path& logs_dir, const std::string& name);
 
-// Whether an exit status of 0 is right for these outcomes (ok or skipped).
+// Whether an exit status of 0 is right for these outcomes: each ok or
+// skipped, with no problem (an outcome that could not be recorded).
 bool all_succeeded(const std::vector<ArchiveResult>& results);
 
 }  // namespace radar::batch

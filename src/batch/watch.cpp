@@ -123,6 +123,7 @@ void write_idle(const fs::path& file, long handled) {
     try {
         write_file_atomically(file, "handled " + std::to_string(handled) + "\n");
     } catch (const FileError&) {
+        // A test's seam: a test that cannot read it fails on its own.
     }
 }
 

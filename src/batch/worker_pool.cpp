@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/stop.h"
+#include "files/errors.h"
 #include "parallel/parallel.h"
 
 namespace radar::batch {
@@ -72,11 +73,11 @@ PoolReport run_pool(const std::vector<ArchiveJob>& jobs, int workers, const Conv
                 ArchiveResult r;
                 try {
                     r = convert(jobs[i], w);
-                } catch (const std::exception& e) {
+                } catch (const std::exception&) {
                     // Out of memory and the like: this archive fails, the others go on.
                     r.name = jobs[i].name;
                     r.status = Status::failed;
-                    r.problems.push_back(e.what());
+                    r.problems.push_back(failure_text());
                 }
                 std::lock_guard<std::mutex> lock(mutex);
                 if (progress.style == ProgressStyle::counter) err << "\r\033[K";

@@ -449,6 +449,17 @@ TEST_F(Season, InterruptedRunIsResumed) {
     ASSERT_EQ(::stat(kept.c_str(), &again), 0);
     EXPECT_EQ(again.st_ino, first.st_ino) << "a complete archive's products are not rewritten";
 
+    // A complete archive whose outcome cannot be recorded (a later collect
+    // would count it missing): said, and the run fails.
+    const fs::path record = dir("out") / "batchcast-logs" / (jobs[1].archive + ".result");
+    ASSERT_TRUE(fs::remove(record));
+    fs::create_directory(record);
+    const testing::Ran unrecorded = run_batchcast(args, root_.path());
+    EXPECT_EQ(unrecorded.status, 1) << unrecorded.err;
+    EXPECT_NE(unrecorded.err.find(record.string()), std::string::npos) << unrecorded.err;
+    EXPECT_EQ(find(summary_of(unrecorded.out), jobs[1].archive)->status, Status::skipped);
+    fs::remove(record);
+
     // A product removed since: that archive is converted again.
     fs::remove(kept);
     const testing::Ran r2 = run_batchcast(args, root_.path());
