@@ -22,6 +22,7 @@
 #include "batch/stop.h"
 #include "batch/tar_members.h"
 #include "files/atomic_file.h"
+#include "parallel/parallel.h"
 #include "files/errors.h"
 #include "files/input_file.h"
 #include "files/list_file.h"
@@ -475,6 +476,17 @@ std::string problem_text(const FileError& e, const ArchiveJob& job) {
 }
 
 }  // namespace
+
+std::vector<BatchOptions> worker_options(const BatchOptions& options, int workers) {
+    const int n = std::max(1, workers);
+    std::vector<BatchOptions> out(static_cast<std::size_t>(n), options);
+    if (std::getenv("RADARCAST_THREADS") != nullptr) return out;  // 0: inherited
+    for (int w = 0; w < n; ++w) {
+        out[static_cast<std::size_t>(w)].converter_threads =
+            static_cast<int>(cpu_share(available_cpus(), static_cast<unsigned>(n), static_cast<unsigned>(w)));
+    }
+    return out;
+}
 
 fs::path pictures_dir(const BatchOptions& options, const std::string& name) {
     return options.out_dir / "pictures" / name;

@@ -82,6 +82,11 @@ std::filesystem::path vortex_part(const BatchOptions& options, const std::string
 // InputError when the archive cannot tell.
 std::filesystem::path awaited_analysis(const ArchiveJob& job, const BatchOptions& options);
 
+// The options of each of `workers` workers: `options` with the converters'
+// threads set to the worker's even share of the CPUs this process may run
+// on, unless RADARCAST_THREADS says otherwise (then they inherit it).
+std::vector<BatchOptions> worker_options(const BatchOptions& options, int workers);
+
 // Converts one archive; never throws for the archive's own faults (they make
 // the result `failed`, with the reasons in `problems` and in the log); a
 // stop request makes it `interrupted`.

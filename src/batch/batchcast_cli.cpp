@@ -183,14 +183,6 @@ BatchOptions options_of(const CommandLine& c) {
     return o;
 }
 
-// What the converters of worker `index` of `workers` may use: an even share
-// of the CPUs this process may run on, unless RADARCAST_THREADS says
-// otherwise (then they inherit it).
-int converter_threads(int workers, int index) {
-    if (std::getenv("RADARCAST_THREADS") != nullptr) return 0;
-    return static_cast<int>(cpu_share(available_cpus(), static_cast<unsigned>(workers), static_cast<unsigned>(index)));
-}
-
 // The files of the run that no product may replace.
 void note_inputs(BatchOptions& o, const CommandLine& c, const std::vector<ArchiveJob>& jobs) {
     std::vector<fs::path> files;
@@ -297,7 +289,7 @@ int command_one(const CommandLine& c, std::ostream& out, std::ostream& err) {
     check_converters(o);
     prepare_directories(o);
     install_stop_handlers();
-    o.converter_threads = converter_threads(1, 0);
+    o = worker_options(o, 1).front();
     note_inputs(o, c, {job});
     // With --resume, a run goes on from a killed one: what that left is cleared.
     if (o.resume) clear_dead_scratch(o.scratch_dir);
@@ -329,8 +321,7 @@ int command_run(const CommandLine& c, std::ostream& out, std::ostream& err) {
     progress.style = ::isatty(STDERR_FILENO) == 1 ? ProgressStyle::counter : ProgressStyle::lines;
     // Each worker's converters get their share of the CPUs.
     const int used = std::min(workers, static_cast<int>(jobs.size()));
-    std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), o);
-    for (int w = 0; w < used; ++w) per_worker[static_cast<std::size_t>(w)].converter_threads = converter_threads(used, w);
+    const std::vector<BatchOptions> per_worker = worker_options(o, used);
     // The page after each archive, with this run's outcomes so far.
     std::mutex finished_mutex;
     std::vector<ArchiveResult> finished;

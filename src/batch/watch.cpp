@@ -151,13 +151,7 @@ int watch_directory(const WatchSettings& settings, const BatchOptions& options, 
     bool any_failed = false;
 
     const int used = std::max(1, settings.workers);
-    std::vector<BatchOptions> per_worker(static_cast<std::size_t>(used), options);
-    for (int w = 0; w < used; ++w) {
-        per_worker[static_cast<std::size_t>(w)].converter_threads =
-            std::getenv("RADARCAST_THREADS") != nullptr
-                ? 0
-                : static_cast<int>(cpu_share(available_cpus(), static_cast<unsigned>(used), static_cast<unsigned>(w)));
-    }
+    const std::vector<BatchOptions> per_worker = worker_options(options, used);
 
     update_season_page(options, {}, page);
     while (!stop_requested()) {
