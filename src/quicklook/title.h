@@ -7,8 +7,6 @@
 
 namespace radar::quicklook {
 
-// "2005-08-28 12:45 UTC" ("12:45:30 UTC" when the seconds are not zero).
-std::string time_text(std::int64_t seconds_since_1970);
 
 // "KATRINA · flight 050828I1 · 2005-08-28 12:45 UTC".  A product that
 // records no storm or flight (the display products) shows its `title`

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utc_text.h"  // the times the page shows
+
 namespace radar::season {
 
 enum class Status { ok, failed, skipped, missing, interrupted };
@@ -64,9 +66,5 @@ struct Season {
     std::optional<std::int64_t> updated;  // when the page was made; none: not shown
     int refresh_seconds = 0;           // > 0: the browser reloads the page that often
 };
-
-// "2005-08-28 12:30 UTC" for a time in seconds since 1970 (seconds shown
-// only when not zero).
-std::string utc_text(std::int64_t t);
 
 }  // namespace radar::season
