@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kLeft = 92.0, kTop = 114.0, kMargin = 24.0;
 constexpr double kPanelW = 740.0, kPanelH = 220.0, kPanelGap = 58.0;
-constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kNoteFont{11, false};
-const Rgb kNoteColour{70, 70, 70};
 
 std::string subtitle() { return "Azimuthal means about the storm centre by radius and height"; }
 
@@ -133,7 +131,7 @@ Sheet azimean_sheet(const VortexStructure& d, const ProductInfo& info) {
             draw_colour_bar(cr, l.bars[p], panels[p].scale, {});
         }
         const Box& last = l.panels[2];
-        text(cr, last.x + 0.5 * last.w, last.bottom() + 32, "radius (km)", Font{12, false}, Align::centre);
+        text(cr, last.x + 0.5 * last.w, last.bottom() + 32, "radius (km)", kAxisTitleFont, Align::centre);
         // White on the page: the radius of maximum wind's sample drawn over
         // a dark band, as it shows on the shading.
         const auto rmw_sample = [](cairo_t* c, double x0, double x1, double y) {

@@ -117,6 +117,12 @@ struct ColourBar {
     double centre_x() const { return box.x + 0.5 * box.w; }
 };
 
+// The type of every picture: its title, subtitle, the panels' titles, the
+// axes' titles and the notes at its foot (in kNoteColour).
+inline constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kAxisTitleFont{12, false},
+    kNoteFont{11, false};
+inline const Rgb kNoteColour{70, 70, 70};
+
 inline constexpr Font kBarLabelFont{11, false};
 inline constexpr Font kBarTitleFont{12, true};
 inline constexpr Font kClassNameFont{11, false};

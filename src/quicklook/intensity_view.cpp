@@ -15,8 +15,7 @@ namespace {
 
 constexpr double kLeft = 92.0, kTop = 96.0, kMargin = 24.0;
 constexpr double kPanelW = 760.0, kPanelH = 220.0, kPanelGap = 64.0;
-constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kTickFont{11, false};
-const Rgb kNoteColour{70, 70, 70};
+constexpr Font kTickFont{11, false};
 constexpr std::int64_t kHour = 3600, kDay = 86400;
 
 // Colours told apart on the page and by most eyes (a storm a colour, in turn).
@@ -184,7 +183,7 @@ Sheet intensity_sheet(const IntensityData& d) {
             frame(cr, b);
             text(cr, b.x, b.y - 12, names[p], kPanelTitleFont);
         }
-        text(cr, kLeft + 0.5 * kPanelW, l.panels[1].bottom() + 32, "time (UTC)", Font{12, false}, Align::centre);
+        text(cr, kLeft + 0.5 * kPanelW, l.panels[1].bottom() + 32, "time (UTC)", kAxisTitleFont, Align::centre);
         // The storms' key, six to a row.
         for (std::size_t first = 0; first < d.storms.size(); first += 6) {
             std::vector<KeyItem> items;
@@ -200,8 +199,8 @@ Sheet intensity_sheet(const IntensityData& d) {
             }
             draw_key_row(cr, kLeft, l.key_y + 28.0 * static_cast<double>(first / 6), items);
         }
-        text(cr, kLeft, l.height - 14, fitted_name(d.file, l.width - kLeft - kMargin, Font{11, false}),
-             Font{11, false}, Align::left, false, kNoteColour);
+        text(cr, kLeft, l.height - 14, fitted_name(d.file, l.width - kLeft - kMargin, kNoteFont),
+             kNoteFont, Align::left, false, kNoteColour);
     };
     return sheet;
 }

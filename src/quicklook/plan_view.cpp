@@ -11,11 +11,10 @@ namespace {
 
 constexpr double kMapMax = 720.0;
 constexpr double kMapLeft = 92.0, kMapTop = 84.0, kMargin = 24.0;
-constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kTickFont{12, false}, kNoteFont{11, false};
+constexpr Font kTickFont{12, false};
 constexpr double kSymbolSpacing = 40.0;  // pixels between barbs or arrows
 constexpr double kKeyRow = 24.0;         // between the rows of the wind key
 constexpr double kBarbSpeeds[] = {5.0, 10.0, 50.0};
-const Rgb kNoteColour{70, 70, 70};
 
 double cos_deg(double d) { return std::cos(d * kPi / 180.0); }
 

@@ -13,9 +13,8 @@ namespace {
 
 constexpr double kMapLeft = 92.0, kMapTop = 84.0, kMargin = 24.0;
 constexpr double kPanelW = 740.0, kPanelH = 200.0, kPanelGap = 58.0, kFlightH = 150.0;
-constexpr Font kTitleFont{18, true}, kSubtitleFont{13, false}, kPanelTitleFont{13, true}, kTickFont{11, false};
+constexpr Font kTickFont{11, false};
 const Rgb kAnalysisColour{31, 96, 196};
-const Rgb kNoteColour{70, 70, 70};
 
 struct Panel {
     const Field* field;
@@ -214,7 +213,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
             text(cr, f.x - 8, y, step_number(s, s_step), kTickFont, Align::right);
         }
         radius_ticks(cr, f, l.r_ticks, x_of);
-        text(cr, f.x + 0.5 * f.w, f.bottom() + 34, "radius (km)", Font{12, false}, Align::centre);
+        text(cr, f.x + 0.5 * f.w, f.bottom() + 34, "radius (km)", kAxisTitleFont, Align::centre);
         const auto speed_y = [&](double s) { return l.flight_y_of(s); };
         set_stroke(cr, kAircraft);
         along_radius(f, d.ws_air, speed_y);
@@ -224,7 +223,7 @@ Sheet section_sheet(const SectionData& d, const ProductInfo& info) {
                      {{stroke_sample(kAircraft), "aircraft (ws air)"},
                       {stroke_sample(kAnalysis), "analysis at the aircraft's altitude"},
                       {stroke_sample(kAltitude), "aircraft altitude (sections)"}});
-        text(cr, f.x, l.height - 14, fitted_name(info.file, l.width - f.x - kMargin, Font{11, false}), Font{11, false},
+        text(cr, f.x, l.height - 14, fitted_name(info.file, l.width - f.x - kMargin, kNoteFont), kNoteFont,
              Align::left, false, kNoteColour);
     };
     return sheet;
