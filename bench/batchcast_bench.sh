@@ -83,11 +83,15 @@ declare -A t_batch t_par
 for r in $(seq 1 "$rounds"); do
   for p in $workers; do
     rm -rf "$work/out.$p" "$work/scratch"; mkdir -p "$work/scratch"
+    # What the run before left unflushed is flushed first, outside the
+    # time: batchcast flushes its products, and would wait for it too.
+    sync
     t0=$(now)
     "$bin/batchcast" run -j "$p" --out "$work/out.$p" --scratch "$work/scratch" \
         --list "$work/season/listanalysis.tars" > "$work/summary.$p" 2> "$work/batchcast.$p.err"
     t_batch[$p]="${t_batch[$p]:-} $(elapsed "$t0")"
     prepare_parallel "$work/par.$p"
+    sync
     t0=$(now)
     (cd "$work/par.$p" && ls | parallel --will-cite -j "$p" 'cd {} && sh block > block.log 2>&1')
     t_par[$p]="${t_par[$p]:-} $(elapsed "$t0")"
