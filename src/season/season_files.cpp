@@ -455,6 +455,17 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
         return a.time && *a.time < *b.time;
     });
     std::vector<bool> duplicate(vortex.size(), false);
+    // Each row's product once, and the rows of each product (a CF copy's
+    // also under the product it copies), so that an archive finds its rows
+    // without a pass over the whole table.
+    std::vector<std::string> row_stems;
+    std::map<std::string, std::vector<std::size_t>> rows_of;
+    for (std::size_t n = 0; n < vortex.size(); ++n) {
+        row_stems.push_back(product_stem(vortex[n].product));
+        const std::string& stem = row_stems.back();
+        rows_of[stem].push_back(n);
+        if (ends_with(stem, "_cf")) rows_of[stem.substr(0, stem.size() - 3)].push_back(n);
+    }
     for (const Outcome& o : outcomes) {
         Archive a;
         a.name = o.name;
@@ -469,23 +480,29 @@ Season assemble(const std::vector<Outcome>& outcomes, std::vector<VortexRow> vor
         if (o.name != "." && o.name != ".." && o.name.find_first_of(std::string("/\0", 2)) == std::string::npos) {
             a.pictures = pictures_in(pictures_dir / o.name, page_dir);
         }
-        std::vector<std::string> stems;
-        for (const std::string& p : o.products) stems.push_back(product_stem(p));
+        // Its rows in table order: those of its products, or, when it names
+        // none, those whose pictures are in its directory.
+        std::vector<std::size_t> mine;
+        if (!o.products.empty()) {
+            for (const std::string& p : o.products) {
+                if (const auto it = rows_of.find(product_stem(p)); it != rows_of.end()) {
+                    mine.insert(mine.end(), it->second.begin(), it->second.end());
+                }
+            }
+            std::sort(mine.begin(), mine.end());
+            mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+        } else if (!a.pictures.empty()) {
+            for (std::size_t n = 0; n < vortex.size(); ++n) {
+                if (std::any_of(a.pictures.begin(), a.pictures.end(),
+                                [&](const Picture& p) { return picture_of(p.path, row_stems[n]); })) {
+                    mine.push_back(n);
+                }
+            }
+        }
         bool found = false;
         std::vector<std::optional<std::int64_t>> times;  // of the rows of this archive kept
-        for (std::size_t n = 0; n < vortex.size(); ++n) {
+        for (const std::size_t n : mine) {
             const VortexRow& r = vortex[n];
-            const std::string stem = product_stem(r.product);
-            bool mine = false;
-            if (!stems.empty()) {
-                mine = std::find(stems.begin(), stems.end(), stem) != stems.end() ||
-                       (ends_with(stem, "_cf") &&
-                        std::find(stems.begin(), stems.end(), stem.substr(0, stem.size() - 3)) != stems.end());
-            } else {
-                mine = std::any_of(a.pictures.begin(), a.pictures.end(),
-                                   [&](const Picture& p) { return picture_of(p.path, stem); });
-            }
-            if (!mine) continue;
             // An archive's products of one analysis (the volume products,
             // their copies) are one point of the storm's intensity: the first.
             if (std::find(times.begin(), times.end(), r.time) != times.end()) {
