@@ -199,6 +199,8 @@ std::map<std::string, std::string> read_members(const std::filesystem::path& arc
             if (data.size() < end) data.resize(end, '\0');
             std::memcpy(data.data() + offset, p, size);
         });
+        // As long as its header says, as an extracted member is made.
+        data.resize(static_cast<std::size_t>(archive_entry_size(e)));
         contents[name] = std::move(data);
     });
     return contents;
