@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,12 @@ namespace radar {
 namespace {
 
 std::string why(int error) { return std::strerror(error); }
+
+// Whether a file of `bytes` is beyond the process's file size limit.
+bool beyond_size_limit(std::uintmax_t bytes) {
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes > limit.rlim_cur;
+}
 
 // The process's umask, read without changing it where the kernel shows it:
 // umask() can only be read by setting it, which would briefly give files that
@@ -259,12 +268,17 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       named_(std::exchange(other.named_, false)),
       open_(std::exchange(other.open_, false)),
-      flushed_(std::exchange(other.flushed_, false)) {}
+      flushed_(std::exchange(other.flushed_, false)),
+      reserved_(std::exchange(other.reserved_, false)),
+      early_(std::move(other.early_)) {}
 
 void AtomicFile::flush() {
     if (!open_ || flushed_) return;
-    if (::fsync(fd_) != 0) {
-        const int error = errno;
+    // A write-back that failed in an early flush is told only to that flush.
+    const int early = early_ ? early_->wait() : 0;
+    early_.reset();
+    if (early != 0 || ::fsync(fd_) != 0) {
+        const int error = early != 0 ? early : errno;
         abandon();
         throw ProductError(name_, "cannot flush to disk: " + why(error));
     }
@@ -274,6 +288,7 @@ void AtomicFile::flush() {
 void AtomicFile::commit(DirectorySync directory) {
     if (!open_) return;
     flush();
+    give_back_room();
     const auto fail = [&](const std::string& what, int error) {
         abandon();
         throw ProductError(name_, what + ": " + why(error));
@@ -333,9 +348,32 @@ void AtomicFile::commit(DirectorySync directory) {
     if (directory == DirectorySync::now) sync_directory(target_);
 }
 
+void AtomicFile::check_room(std::uintmax_t bytes) const {
+    if (!open_ || bytes == 0) return;
+    const auto refuse = [&](int error) {
+        throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(error));
+    };
+    if (beyond_size_limit(bytes)) refuse(EFBIG);
+    struct statvfs fs {};
+    const std::filesystem::path dir = temp_.parent_path().empty() ? "." : temp_.parent_path();
+    if (::statvfs(dir.c_str(), &fs) == 0 && fs.f_frsize > 0 &&
+        static_cast<std::uintmax_t>(fs.f_bavail) < (bytes + fs.f_frsize - 1) / fs.f_frsize) {
+        refuse(ENOSPC);
+    }
+}
+
 void AtomicFile::reserve(std::uintmax_t bytes) {
     if (!open_ || fd_ < 0 || bytes == 0) return;
-    if (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) == 0) return;
+    // Blocks beyond the file's end: its size stays the writer's own, so a
+    // writer cutting the file back to what it holds gives nothing back.  A
+    // file size limit is not met by such blocks, only by the writes.
+    if (beyond_size_limit(bytes)) {
+        throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(EFBIG));
+    }
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) {
+        reserved_ = true;
+        return;
+    }
     const int error = errno;
     // A filesystem that cannot reserve space is written as it comes.
     if (error == EOPNOTSUPP || error == ENOSYS) return;
@@ -344,8 +382,7 @@ void AtomicFile::reserve(std::uintmax_t bytes) {
 
 void AtomicFile::trim(std::uintmax_t size) {
     if (!open_ || fd_ < 0) return;
-    // Only what lies beyond `size` goes (the writer may have cut it already:
-    // a truncation to the same size still waits on the filesystem's journal).
+    // Only what lies beyond `size` goes (the writer may have cut it already).
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= size) return;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
@@ -353,6 +390,18 @@ void AtomicFile::trim(std::uintmax_t size) {
         abandon();
         throw ProductError(name_, "cannot complete: " + why(error));
     }
+}
+
+void AtomicFile::give_back_room() {
+    if (!reserved_ || fd_ < 0) return;
+    reserved_ = false;
+    // A truncation to the file's own size frees the blocks reserved beyond
+    // it.  Freeing blocks can wait for the disk's queue (a filesystem that
+    // discards freed blocks does so there and then), so this is done once
+    // the file is flushed, not while products are on their way.  Failing,
+    // the blocks stay the file's: its contents are whole either way.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) return;
 }
 
 void install_cleanup_handlers() { install_handlers(); }
@@ -367,10 +416,20 @@ void sync_directory(const std::filesystem::path& target) {
 
 
 void AtomicFile::start_writeback() {
-    if (open_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!open_ || fd_ < 0) return;
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!early_) {
+        try {
+            early_ = std::make_unique<BackgroundFlush>(fd_);
+        } catch (const std::system_error&) {
+            return;  // no descriptor to spare: the commit's flush does it all
+        }
+    }
+    early_->request();
 }
 
 void AtomicFile::abandon() {
+    early_.reset();
     if (!open_) return;
     if (named_) {
         std::remove(temp_.c_str());

@@ -20,7 +20,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "files/background_flush.h"
 
 namespace radar {
 
@@ -47,17 +50,24 @@ public:
     // The name it gets: the final name, or the target of the link there.
     const std::filesystem::path& final_path() const { return target_; }
 
-    // Reserves room for `bytes` on the disk now, so that writes within them
-    // cannot fail for want of space (a writer whose library cannot recover
-    // from a failed write needs that).  Throws ProductError when there is no
-    // room; a filesystem that cannot reserve is written as it comes.  The
-    // file then has that size until trim().
+    // Refuses, as a ProductError with the system's reason, a file of
+    // `bytes` that cannot fit: beyond the file size limit, or more than the
+    // filesystem has free.  Nothing is reserved (for a writer that will
+    // empty the file as it opens it).
+    void check_room(std::uintmax_t bytes) const;
+    // Reserves room for `bytes` on the disk now, beyond the file's end, so
+    // that writes within them cannot fail for want of space (a writer whose
+    // library cannot recover from a failed write needs that).  Throws
+    // ProductError when there is no room; a filesystem that cannot reserve
+    // is written as it comes.  What the file does not use is given back once
+    // it is flushed, at its commit.
     void reserve(std::uintmax_t bytes);
-    // Cuts the file to `size` bytes (its writer's own end, after a reserve);
-    // a file no longer than that is left as it is.
+    // Cuts the file to `size` bytes (its writer's own end); a file no
+    // longer than that is left as it is.
     void trim(std::uintmax_t size);
-    // Starts writing what the file holds so far to disk, without waiting,
-    // so that the flush of the commit has less left to do.
+    // Starts writing what the file holds so far to disk, and flushing it
+    // there on a thread of its own (files/background_flush.h), without
+    // waiting, so that the flush of the commit has little left to do.
     void start_writeback();
     // Flushes the file to disk (throws ProductError, the file abandoned).
     void flush();
@@ -70,6 +80,8 @@ public:
     void abandon();
 
 private:
+    void give_back_room();
+
     std::filesystem::path target_;
     std::string name_;
     std::filesystem::path temp_;
@@ -77,6 +89,8 @@ private:
     bool named_ = false;   // a hidden temporary exists under temp_
     bool open_ = false;
     bool flushed_ = false;
+    bool reserved_ = false;  // blocks reserved beyond the end, until the commit
+    std::unique_ptr<BackgroundFlush> early_;  // from the first start_writeback()
 };
 
 // Flushes the directory that holds `target`, so that its new name survives

@@ -28,7 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCalls = "fsync,fdatasync,rename,renameat,renameat2,linkat";
+// The flushes a program waits for and the namings, made on its main thread
+// in the same order on every run.  The early flushes made on a thread of
+// their own while products are written (fdatasync) come in a number that
+// depends on the timing, so they are failed apart (below).
+const std::string kCalls = "fsync,rename,renameat,renameat2,linkat";
 
 // One call the library saw: its kind, its path, its number among kCalls.
 struct Call {
@@ -231,6 +235,33 @@ TEST(InjectedFaults, QuicklookAbandonsTheOnePicture) {
                     {"050828xyz1230_xy_maxdbz.png", "leg_section.png", "ZEPRAMaxdb_050828xyz1230z_maxdbz.png"}};
     expect_each_fault_abandons_one_output(o, false);
     expect_each_fault_abandons_one_output(o, true);
+}
+
+// A disk whose write-back fails while the products are still being written:
+// the early flushes made meanwhile see it, and the kernel tells each failure
+// once, to them alone.  Each product whose early flush failed must be
+// abandoned as if its own flush had failed, never named.
+TEST(InjectedFaults, AFailedEarlyFlushAbandonsItsProduct) {
+    TempDir dir;
+    analysis(dir);
+    dir.write("infiles", kInput + "\n");
+    dir.write("outfiles", kVolume + "\n");
+    const std::string env = "LD_PRELOAD=" + quoted(fs::path(FAULT_SHIM_LIB)) +
+                            " RADARCAST_FAULT_CALLS=fdatasync RADARCAST_FAULT_ERRNO=EIO" +
+                            " ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" +
+                            " LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0";
+    const ProgramRun r = run_program("env", env + " " + quoted(fs::path(VOLCAST_BIN)), dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> products{kVolume, "ZEPRAMaxdb_050828xyz1230z.nc",
+                                            "ZEPRAWindComponents_050828xyz1230z.nc"};
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), products.size()) << r.err;
+    for (std::size_t n = 0; n < products.size(); ++n) {
+        EXPECT_EQ(lines[n], "volcast: " + products[n] + ": cannot flush to disk: Input/output error");
+        EXPECT_FALSE(dir.exists(products[n])) << products[n];
+    }
+    // fort.81 is written whole and flushed at once: no early flush.
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{kInput, "infiles", "outfiles", "fort.81"}));
 }
 
 }  // namespace
