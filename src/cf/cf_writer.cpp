@@ -76,7 +76,7 @@ public:
         std::vector<int> varids;
         for (const CfVariable& v : layout_.variables) varids.push_back(define(nc, v, units));
         put_global_attributes(nc, date);
-        product.enddef();  // the room reserved again after the definitions
+        nc.enddef();
 
         ChunkWriter chunks(nc, product.temp_path(), o_.deflate);
         for (std::size_t n = 0; n < layout_.variables.size(); ++n) {

@@ -293,7 +293,7 @@ public:
         }
         put_copy_identity(nc, title(), o_, p_.carried);
         put_carried_attributes(nc, p_.carried);
-        product.enddef();  // the room reserved again after the definitions
+        nc.enddef();
 
         nc.put_one(time_var, {0}, {1}, p_.time);
         if (levels) {

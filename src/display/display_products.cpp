@@ -129,7 +129,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     nc.put_att_text(dbz_var, "long_name", "Recon DBZ");
     nc.put_att_text(dbz_var, "coordinates", "time lats lons");
     diag(out, "PUTIDBZVARID,ISTAT = ", kNcSucceeded);
-    product.enddef();
+    nc.enddef();
     diag(out, "ENDDEF,ISTAT = ", kNcSucceeded);
 
     write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA DBZ TT(1) - ", out);
@@ -229,7 +229,7 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
             }
             ids.push_back(pair);
         }
-        product->enddef();
+        nc.enddef();
         diag(out, "ENDDEF,ISTAT = ", kNcSucceeded);
 
         write_axes_and_time(nc, g, h, r.coordinates.lat, lons, vt, "ZEPRA WINDS TT(1) - ", out);

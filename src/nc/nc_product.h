@@ -33,43 +33,29 @@ public:
           netcdf4_((mode & NC_NETCDF4) != 0) {}
 
     // A netCDF-4 product with room for about `room` bytes reserved on the
-    // disk before the library creates it (see reserve()): a full disk or a
-    // file size limit then refuses it with the system's reason, where the
-    // library's create would report any failure to write as "Permission
-    // denied".
+    // disk before its values are written.  The netCDF-4 library cannot
+    // abandon a file one of whose writes failed (it crashes), so a netCDF-4
+    // product that might not fit reserves its room first: a disk too full,
+    // or a file size limit, then refuses it with the system's reason before
+    // a value is written (the library's create would report a failure to
+    // write as "Permission denied").  The room is checked before the library
+    // creates the file (which empties it) and reserved beyond the file's end
+    // once it has; what is not used is given back at the commit.
     struct Room {
         std::uintmax_t bytes;
     };
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, Room room)
         : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
-          file_((output_.reserve(room.bytes), output_.temp_path()), mode, name),
+          file_((output_.check_room(room.bytes), output_.temp_path()), mode, name),
           netcdf4_((mode & NC_NETCDF4) != 0) {
-        reserve(room.bytes);  // again: the library's create emptied the file
+        output_.reserve(room.bytes);
+        reserved_ = room.bytes;
     }
 
     NcFile& file() { return file_; }
     int ncid() const { return file_.ncid(); }
     // Where the library writes the file until it takes its final name.
     const std::filesystem::path& temp_path() const { return output_.temp_path(); }
-
-    // Reserves room on the disk for a file of about `bytes` before it is
-    // written.  The netCDF-4 library cannot abandon a file one of whose
-    // writes failed (it crashes), so a netCDF-4 product that might not fit
-    // reserves its room first: a disk too full, or a file size limit, then
-    // refuses it before a value is written.  The file is cut back to its own
-    // end when it is complete.
-    void reserve(std::uintmax_t bytes) {
-        output_.reserve(bytes);
-        reserved_ = bytes;
-    }
-
-    // Leaves define mode.  The library writes the
-    // definitions and cuts the file back to what it holds then, which gives
-    // a reservation back: it is made again for the values to come.
-    void enddef() {
-        file_.enddef();
-        if (reserved_ != 0) output_.reserve(reserved_);
-    }
 
     // Starts writing to disk what the library has written so far.
     void start_writeback() { output_.start_writeback(); }

@@ -122,10 +122,9 @@ public:
              "compass bearing of the centre at the upper tilt height from the centre at the lower", &bearing_},
         };
 
-        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_);
         std::uintmax_t bytes = 65536 + 4096 * (vars.size() + more.size() + 8);
         for (const Variable& v : vars) bytes += 8 * v.values->size();
-        product.reserve(bytes);
+        NcProduct product(path, NC_NETCDF4 | NC_CLASSIC_MODEL, name_, NcProduct::Room{bytes});
         NcFile& nc = product.file();
         nc.def_dim("time", NC_UNLIMITED, time_dim_);
         nc.def_dim("height", s_.levels(), height_dim_);

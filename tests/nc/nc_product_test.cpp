@@ -88,8 +88,9 @@ TEST_F(NcProductTest, NetCdf4ModeWritesDoublesFromFloats) {
 
 // The room reserved for a netCDF-4 product holds while its values are
 // written: leaving define mode, the library writes the definitions and cuts
-// the file back to them, and the room for the rest is reserved again after
-// that.  Complete, the file is cut back to its own end.
+// the file back to them, which must leave the room beyond the file's end in
+// place.  Committed, the file is its own size and holds no more blocks than
+// its values need.
 TEST_F(NcProductTest, ANetCdf4ProductKeepsItsRoomWhileItsValuesAreWritten) {
     constexpr std::uintmax_t kWhole = std::uintmax_t{8} << 20;
     NcProduct product(dir / "r.nc", NC_NETCDF4, "r.nc", NcProduct::Room{kWhole});
@@ -102,20 +103,23 @@ TEST_F(NcProductTest, ANetCdf4ProductKeepsItsRoomWhileItsValuesAreWritten) {
         nc.def_var("v" + std::to_string(v), NC_DOUBLE, {dim}, vars[v]);
         nc.put_att_text(vars[v], "long_name", "a variable with a long name and some attributes");
     }
-    product.enddef();
-    // The hidden temporary beside the final name.
-    std::uintmax_t allocated = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    nc.enddef();
+    const auto allocated = [](const std::filesystem::path& file) {
         struct stat st {};
-        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
-        allocated = std::max<std::uintmax_t>(allocated, static_cast<std::uintmax_t>(st.st_blocks) * 512);
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return static_cast<std::uintmax_t>(st.st_blocks) * 512;
+    };
+    std::uintmax_t held = 0;  // by the hidden temporary beside the final name
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        held = std::max(held, allocated(entry.path()));
     }
-    if (allocated == 0) GTEST_SKIP() << "this filesystem reserves no room";
-    EXPECT_GE(allocated, kWhole);
+    if (held == 0) GTEST_SKIP() << "this filesystem reserves no room";
+    EXPECT_GE(held, kWhole);
     const std::vector<double> values(1000, 2.5);
     for (int v : vars) nc.put_vara(v, {0}, {1000}, values);
     product.close_and_commit();
     EXPECT_LT(std::filesystem::file_size(dir / "r.nc"), kWhole);
+    EXPECT_LT(allocated(dir / "r.nc"), std::filesystem::file_size(dir / "r.nc") + (1 << 20));
     EXPECT_EQ(NcReader(dir / "r.nc").doubles("v79"), values);
 }
 
