@@ -33,11 +33,11 @@ void write_copy_beside(const ProductDescription& product, const CfOptions& optio
 
 void write_display_copy_beside(const std::filesystem::path& file, const std::string& product_name,
                                const CfOptions& options, const std::filesystem::path& dir, CommitBatch& commits,
-                               FailureReport& report, std::ostream& out) {
+                               FailureReport& report, std::ostream& out, const StoredWindRow& rows) {
     const std::string copy_name = cf_copy_path(product_name).string();
     try {
         const NcFile product = NcFile::open_for_reading(file, product_name);
-        write_display_copy(product, options, dir / copy_name, copy_name, {&commits, &report});
+        write_display_copy(product, options, dir / copy_name, copy_name, {&commits, &report}, rows);
     } catch (const InputError& e) {
         report.product_failed(ProductError(copy_name, std::string("the product does not read back: ") + e.what()));
         return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cf/cf_writer.h"
+#include "cf/display_copy.h"
 #include "files/commit_batch.h"
 #include "files/errors.h"
 
@@ -30,11 +31,12 @@ void write_copy_beside(const ProductDescription& product, const CfOptions& optio
                        FailureReport& report, std::ostream& out, CommitBatch* commits = nullptr);
 
 // The same for a display product that has just gone complete to `commits`,
-// read back from `file` (where it lies until the batch names it): its copy,
-// NAME_cf.nc in `dir`, goes to `commits` after it, to be named after its
-// product.  A copy that cannot be written is reported as a failed product.
+// read back from `file` (where it lies until the batch names it), a wind
+// product's levels made by `rows` when given: its copy, NAME_cf.nc in `dir`,
+// goes to `commits` after it, to be named after its product.  A copy that
+// cannot be written is reported as a failed product.
 void write_display_copy_beside(const std::filesystem::path& file, const std::string& product_name,
                                const CfOptions& options, const std::filesystem::path& dir, CommitBatch& commits,
-                               FailureReport& report, std::ostream& out);
+                               FailureReport& report, std::ostream& out, const StoredWindRow& rows = {});
 
 }  // namespace radar

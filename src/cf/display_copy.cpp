@@ -220,8 +220,9 @@ bool stored_missing(double value) { return (value == 0.0 && std::signbit(value))
 
 class Writer {
 public:
-    Writer(const NcFile& product, const DisplayProduct& p, const CfOptions& o, const std::string& name)
-        : product_(product), p_(p), o_(o), name_(name) {}
+    Writer(const NcFile& product, const DisplayProduct& p, const CfOptions& o, const std::string& name,
+           const StoredWindRow& rows)
+        : product_(product), p_(p), o_(o), name_(name), rows_(rows) {}
 
     void write(const std::filesystem::path& path, CopyCommit commit) {
         if (o_.deflate < 0 || o_.deflate > 9) {
@@ -288,8 +289,13 @@ public:
             const std::vector<std::size_t> shape{1, p_.levels.size(), p_.nj, p_.ni};
             const int u = define_field(nc, "U", dims, kMissing, "knot", "eastward_wind", "eastward wind");
             const int v = define_field(nc, "V", dims, kMissing, "knot", "northward_wind", "northward wind");
-            fields.push_back({u, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, false, out); }}});
-            fields.push_back({v, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, true, out); }}});
+            if (rows_) {
+                fields.push_back({u, {shape, [this](std::size_t k, std::span<float> out) { return made_wind(k, false, out); }, true}});
+                fields.push_back({v, {shape, [this](std::size_t k, std::span<float> out) { return made_wind(k, true, out); }, true}});
+            } else {
+                fields.push_back({u, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, false, out); }}});
+                fields.push_back({v, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, true, out); }}});
+            }
         }
         put_copy_identity(nc, title(), o_, p_.carried);
         put_carried_attributes(nc, p_.carried);
@@ -372,10 +378,29 @@ private:
         return out.first(v.size());
     }
 
+    // The same from rows made for it: each row's u and v together, so that
+    // nothing is kept from U for V.
+    std::span<const float> made_wind(std::size_t k, bool v_component, std::span<float> out) const {
+        thread_local std::vector<float> other;
+        other.resize(p_.ni);
+        for (std::size_t j = 0; j < p_.nj; ++j) {
+            float* row = out.data() + p_.ni * j;
+            float* u = v_component ? other.data() : row;
+            float* v = v_component ? row : other.data();
+            rows_(k, j, u, v);
+            for (std::size_t i = 0; i < p_.ni; ++i) {
+                const bool u_missing = stored_missing(static_cast<double>(u[i]));
+                row[i] = u_missing || (v_component && stored_missing(static_cast<double>(v[i]))) ? kMissing : row[i];
+            }
+        }
+        return out.first(p_.ni * p_.nj);
+    }
+
     const NcFile& product_;
     const DisplayProduct& p_;
     const CfOptions& o_;
     std::string name_;
+    const StoredWindRow& rows_;
     std::vector<double> u_, v_;
     std::vector<std::vector<unsigned char>> u_missing_;  // per level, once U is written
 };
@@ -392,9 +417,9 @@ bool has_display_dimensions(const NcFile& nc) {
 }
 
 void write_display_copy(const NcFile& product, const CfOptions& options, const std::filesystem::path& path,
-                        const std::string& name, CopyCommit commit) {
+                        const std::string& name, CopyCommit commit, const StoredWindRow& rows) {
     const DisplayProduct p = Reader(product).read();
-    Writer(product, p, options, name).write(path, commit);
+    Writer(product, p, options, name, rows).write(path, commit);
 }
 
 }  // namespace radar

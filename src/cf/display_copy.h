@@ -12,7 +12,9 @@
 // `_FillValue`: a column maximum of -999 (any value below -900), a wind
 // stored as -0 or below -250 (and a v whose u is missing, which the product
 // keeps in metres per second).  Every other value is the product's.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cf/cf_writer.h"
@@ -26,12 +28,20 @@ namespace radar {
 // that it is read as one.
 bool has_display_dimensions(const NcFile& nc);
 
+// Rows of a wind product's level as it stores them, from whoever made it:
+// row j of level k (0-based, in the product's order), u into `u` and v into
+// `v` (one row each, as floats: the product's doubles are floats widened).
+// Called from several threads at once.  (display/display_products.h makes
+// them; the same type.)
+using StoredWindRow = std::function<void(std::size_t k, std::size_t j, float* u, float* v)>;
+
 // Writes the copy of the display product open as `product` (read through
 // it, and named `product.name()` in messages) to `path`, which messages call
-// `name`.  Throws InputError when the product is not a display product (what
+// `name`.  A wind product's levels are read from it too, unless `rows` makes
+// them.  Throws InputError when the product is not a display product (what
 // does not fit), ProductError when the copy cannot be written; nothing is
 // then left under `path`.
 void write_display_copy(const NcFile& product, const CfOptions& options, const std::filesystem::path& path,
-                        const std::string& name, CopyCommit commit = {});
+                        const std::string& name, CopyCommit commit = {}, const StoredWindRow& rows = {});
 
 }  // namespace radar

@@ -139,7 +139,7 @@ void write_maxdbz_file(const DisplayInput& r, const std::vector<float>& lons, co
     diag(out, "PUTDBZ,ISTAT = ", kNcSucceeded);
     const std::filesystem::path file = product.temp_path();
     product.close_and_batch(commits, report);
-    if (r.written) r.written(file, name);
+    if (r.written) r.written(file, name, {});
 }
 
 struct WindLevel {
@@ -247,7 +247,12 @@ void write_wind_file(const DisplayInput& r, const std::vector<float>& lons, cons
     diag(out, "PUTDBZ,ISTAT = ", kNcSucceeded);
     const std::filesystem::path file = product->temp_path();
     product->close_and_batch(commits, report);
-    if (r.written) r.written(file, name);
+    if (r.written) {
+        r.written(file, name, [&](std::size_t k, std::size_t j, float* u, float* v) {
+            const auto level = static_cast<std::size_t>(levels.at(k).level - 1);
+            resampled_knot_rows(r.u, r.v, rows, level, j, j + 1, u, v);
+        });
+    }
 }
 
 }  // namespace
@@ -279,8 +284,11 @@ void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::
     }
 }
 
-void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
-                     std::size_t first, std::size_t last, double* u_knots, double* v_knots) {
+namespace {
+
+template <typename Value>
+void knots_of_rows(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                   std::size_t first, std::size_t last, Value* u_rows, Value* v_rows) {
     const auto ni = static_cast<std::size_t>(u.imax);
     const auto nj = static_cast<std::size_t>(u.jmax);
     for (std::size_t j = first; j < last; ++j) {
@@ -301,10 +309,23 @@ void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>
             // wind alone.
             a = a < -250.0f ? a * 0.0f : a + 0.0f;
             b = b < -250.0f ? b * 0.0f : b + 0.0f;
-            u_knots[i + ni * j] = static_cast<double>(a);
-            v_knots[i + ni * j] = static_cast<double>(b);
+            u_rows[i + ni * (j - first)] = static_cast<Value>(a);
+            v_rows[i + ni * (j - first)] = static_cast<Value>(b);
         }
     }
+}
+
+}  // namespace
+
+void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                     std::size_t first, std::size_t last, double* u_knots, double* v_knots) {
+    const std::size_t row0 = static_cast<std::size_t>(u.imax) * first;
+    knots_of_rows(u, v, rows, k, first, last, u_knots + row0, v_knots + row0);
+}
+
+void resampled_knot_rows(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                         std::size_t first, std::size_t last, float* u_rows, float* v_rows) {
+    knots_of_rows(u, v, rows, k, first, last, u_rows, v_rows);
 }
 
 void write_display_products(const DisplayInput& r, FailureReport& report, CommitBatch& commits, std::ostream& out) {

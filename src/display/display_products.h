@@ -20,6 +20,13 @@
 
 namespace radar {
 
+// Rows of a wind level as the wind product stores them, made again from the
+// grids for a copy written beside it (instead of read back from its file):
+// row j of level k (0-based, the product's levels in their order), u into
+// `u` and v into `v` (IMAX values each, as floats: the product's doubles are
+// floats widened).  Called from several threads at once.
+using StoredWindRow = std::function<void(std::size_t k, std::size_t j, float* u, float* v)>;
+
 // What the display products are made from.
 struct DisplayInput {
     const Header& header;
@@ -33,8 +40,10 @@ struct DisplayInput {
     const std::string& output_field;  // the 80-character output name
     std::filesystem::path dir;
     // When set, called with each product that went complete to the commit
-    // batch: its file (readable there until the batch names it) and its name.
-    std::function<void(const std::filesystem::path& file, const std::string& name)> written = {};
+    // batch: its file (readable there until the batch names it), its name
+    // and, for the wind product, its rows (empty for the other).
+    std::function<void(const std::filesystem::path& file, const std::string& name, const StoredWindRow& rows)>
+        written = {};
 };
 
 // The highest wind level written: min(KMAX, 37).
@@ -54,6 +63,10 @@ void resampled_maxima(const Grid3& dbz, const std::vector<RowRemap>& rows, std::
                       double* maxima);
 void resampled_knots(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
                      std::size_t first, std::size_t last, double* u_knots, double* v_knots);
+// The same as floats (the values the doubles above widen), row `first`
+// at the start of `u_rows` and `v_rows`.
+void resampled_knot_rows(const Grid3& u, const Grid3& v, const std::vector<RowRemap>& rows, std::size_t k,
+                         std::size_t first, std::size_t last, float* u_rows, float* v_rows);
 
 // Writes both files, each atomically, with their diagnostic lines; each
 // goes complete to `commits`, which reports its outcome.  Each is a product

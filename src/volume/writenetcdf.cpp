@@ -171,8 +171,9 @@ void writenetcdf(const AnalysisProducts& a, AnalysisGrids& grids, VolumeWorkspac
                          a.dir};
     if (copy) {
         const CfOptions options = cf_options_for("volcast", a.cf->deflate, a.cf->command);
-        display.written = [&, options](const std::filesystem::path& file, const std::string& name) {
-            write_display_copy_beside(file, name, options, a.dir, commits, report, out);
+        display.written = [&, options](const std::filesystem::path& file, const std::string& name,
+                                       const StoredWindRow& rows) {
+            write_display_copy_beside(file, name, options, a.dir, commits, report, out, rows);
         };
     }
     write_display_products(display, report, commits, out);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cf/cfcast.h"
+#include "cf/display_copy.h"
+#include "nc/nc_file.h"
 #include "support/cf_fixture.h"
 #include "support/display_model.h"
 
@@ -195,14 +197,31 @@ TEST(DisplayCopy, StoredWindsAndWhatTheCopyHolds) {
     TempDir dir;
     write_wind_product(dir / "wind.nc", cells);
     ASSERT_EQ(cfcast({(dir / "wind.nc").string()}).status, 0);
-    const NcReader copy(dir / "wind_cf.nc");
-    const auto u = copy.floats("U"), v = copy.floats("V");
-    ASSERT_EQ(u.size(), cells.size());
-    for (std::size_t n = 0; n < cells.size(); ++n) {
-        EXPECT_TRUE(same_bits(u[n], cells[n].copy_u)) << n << ": " << u[n];
-        EXPECT_TRUE(same_bits(v[n], cells[n].copy_v)) << n << ": " << v[n];
+    // The copy a converter writes beside its product, the stored values made
+    // for it rather than read back, holds the same.
+    {
+        const NcFile product = NcFile::open_for_reading(dir / "wind.nc", "wind.nc");
+        write_display_copy(product, CfOptions{}, dir / "made_cf.nc", "made_cf.nc", {},
+                           [&](std::size_t k, std::size_t j, float* u, float* v) {
+                               ASSERT_EQ(k, 0u);
+                               ASSERT_EQ(j, 0u);
+                               for (std::size_t n = 0; n < cells.size(); ++n) {
+                                   u[n] = static_cast<float>(cells[n].u);
+                                   v[n] = static_cast<float>(cells[n].v);
+                               }
+                           });
     }
-    EXPECT_EQ(copy.doubles("level"), std::vector<double>{0.5});
+    for (const char* name : {"wind_cf.nc", "made_cf.nc"}) {
+        SCOPED_TRACE(name);
+        const NcReader copy(dir / name);
+        const auto u = copy.floats("U"), v = copy.floats("V");
+        ASSERT_EQ(u.size(), cells.size());
+        for (std::size_t n = 0; n < cells.size(); ++n) {
+            EXPECT_TRUE(same_bits(u[n], cells[n].copy_u)) << n << ": " << u[n];
+            EXPECT_TRUE(same_bits(v[n], cells[n].copy_v)) << n << ": " << v[n];
+        }
+        EXPECT_EQ(copy.doubles("level"), std::vector<double>{0.5});
+    }
 }
 
 TEST(DisplayCopy, FilesThatAreNotDisplayProductsAreRefusedSayingWhy) {
