@@ -6,6 +6,7 @@
 // complete.
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,15 +39,18 @@ public:
     // product that might not fit reserves its room first: a disk too full,
     // or a file size limit, then refuses it with the system's reason before
     // a value is written (the library's create would report a failure to
-    // write as "Permission denied").  The room is checked before the library
-    // creates the file (which empties it) and reserved beyond the file's end
-    // once it has; what is not used is given back at the commit.
+    // write as "Permission denied").  Room for the library's definitions is
+    // checked before it creates the file (which empties the file), and the
+    // whole room reserved beyond the file's end once it has (the disk's own
+    // answer, for every user and quota); what is not used is given back at
+    // the commit.
     struct Room {
         std::uintmax_t bytes;
     };
+    static constexpr std::uintmax_t kDefinitionRoom = std::uintmax_t{1} << 20;
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, Room room)
         : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
-          file_((output_.check_room(room.bytes), output_.temp_path()), mode, name),
+          file_((output_.check_room(std::min(room.bytes, kDefinitionRoom)), output_.temp_path()), mode, name),
           netcdf4_((mode & NC_NETCDF4) != 0) {
         output_.reserve(room.bytes);
         reserved_ = room.bytes;
