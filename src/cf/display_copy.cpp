@@ -289,13 +289,16 @@ public:
             const std::vector<std::size_t> shape{1, p_.levels.size(), p_.nj, p_.ni};
             const int u = define_field(nc, "U", dims, kMissing, "knot", "eastward_wind", "eastward wind");
             const int v = define_field(nc, "V", dims, kMissing, "knot", "northward_wind", "northward wind");
-            if (rows_) {
-                fields.push_back({u, {shape, [this](std::size_t k, std::span<float> out) { return made_wind(k, false, out); }, true}});
-                fields.push_back({v, {shape, [this](std::size_t k, std::span<float> out) { return made_wind(k, true, out); }, true}});
-            } else {
-                fields.push_back({u, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, false, out); }}});
-                fields.push_back({v, {shape, [this](std::size_t k, std::span<float> out) { return wind(k, true, out); }}});
-            }
+            // Levels made for the copy are made on every core; read ones in
+            // order on this thread.
+            const bool made = static_cast<bool>(rows_);
+            const auto component = [this, made](bool v_component) -> ChunkValues {
+                return [this, made, v_component](std::size_t k, std::span<float> out) {
+                    return made ? made_wind(k, v_component, out) : wind(k, v_component, out);
+                };
+            };
+            fields.push_back({u, {shape, component(false), made}});
+            fields.push_back({v, {shape, component(true), made}});
         }
         put_copy_identity(nc, title(), o_, p_.carried);
         put_carried_attributes(nc, p_.carried);

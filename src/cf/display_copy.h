@@ -31,8 +31,8 @@ bool has_display_dimensions(const NcFile& nc);
 // Rows of a wind product's level as it stores them, from whoever made it:
 // row j of level k (0-based, in the product's order), u into `u` and v into
 // `v` (one row each, as floats: the product's doubles are floats widened).
-// Called from several threads at once.  (display/display_products.h makes
-// them; the same type.)
+// Called from several threads at once.  (The wind product's writer,
+// display/display_products.h, gives them.)
 using StoredWindRow = std::function<void(std::size_t k, std::size_t j, float* u, float* v)>;
 
 // Writes the copy of the display product open as `product` (read through

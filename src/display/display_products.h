@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/header.h"
+#include "cf/display_copy.h"
 #include "display/remap.h"
 #include "files/commit_batch.h"
 #include "files/errors.h"
@@ -19,13 +20,6 @@
 #include "product/flight_time.h"
 
 namespace radar {
-
-// Rows of a wind level as the wind product stores them, made again from the
-// grids for a copy written beside it (instead of read back from its file):
-// row j of level k (0-based, the product's levels in their order), u into
-// `u` and v into `v` (IMAX values each, as floats: the product's doubles are
-// floats widened).  Called from several threads at once.
-using StoredWindRow = std::function<void(std::size_t k, std::size_t j, float* u, float* v)>;
 
 // What the display products are made from.
 struct DisplayInput {
@@ -41,7 +35,8 @@ struct DisplayInput {
     std::filesystem::path dir;
     // When set, called with each product that went complete to the commit
     // batch: its file (readable there until the batch names it), its name
-    // and, for the wind product, its rows (empty for the other).
+    // and, for the wind product, its rows made again from the grids for a
+    // copy written beside it (cf/display_copy.h; empty for the other).
     std::function<void(const std::filesystem::path& file, const std::string& name, const StoredWindRow& rows)>
         written = {};
 };

@@ -34,6 +34,10 @@ bool beyond_size_limit(std::uintmax_t bytes) {
     return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes > limit.rlim_cur;
 }
 
+[[noreturn]] void no_room(const std::string& name, std::uintmax_t bytes, int error) {
+    throw ProductError(name, "no room for it (" + std::to_string(bytes) + " bytes): " + why(error));
+}
+
 // The process's umask, read without changing it where the kernel shows it:
 // umask() can only be read by setting it, which would briefly give files that
 // other threads create meanwhile no mask at all.
@@ -350,15 +354,12 @@ void AtomicFile::commit(DirectorySync directory) {
 
 void AtomicFile::check_room(std::uintmax_t bytes) const {
     if (!open_ || bytes == 0) return;
-    const auto refuse = [&](int error) {
-        throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(error));
-    };
-    if (beyond_size_limit(bytes)) refuse(EFBIG);
+    if (beyond_size_limit(bytes)) no_room(name_, bytes, EFBIG);
     struct statvfs fs {};
     const std::filesystem::path dir = temp_.parent_path().empty() ? "." : temp_.parent_path();
     if (::statvfs(dir.c_str(), &fs) == 0 && fs.f_frsize > 0 &&
         static_cast<std::uintmax_t>(fs.f_bavail) < (bytes + fs.f_frsize - 1) / fs.f_frsize) {
-        refuse(ENOSPC);
+        no_room(name_, bytes, ENOSPC);
     }
 }
 
@@ -367,9 +368,7 @@ void AtomicFile::reserve(std::uintmax_t bytes) {
     // Blocks beyond the file's end: its size stays the writer's own, so a
     // writer cutting the file back to what it holds gives nothing back.  A
     // file size limit is not met by such blocks, only by the writes.
-    if (beyond_size_limit(bytes)) {
-        throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(EFBIG));
-    }
+    if (beyond_size_limit(bytes)) no_room(name_, bytes, EFBIG);
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) {
         reserved_ = true;
         return;
@@ -377,19 +376,7 @@ void AtomicFile::reserve(std::uintmax_t bytes) {
     const int error = errno;
     // A filesystem that cannot reserve space is written as it comes.
     if (error == EOPNOTSUPP || error == ENOSYS) return;
-    throw ProductError(name_, "no room for it (" + std::to_string(bytes) + " bytes): " + why(error));
-}
-
-void AtomicFile::trim(std::uintmax_t size) {
-    if (!open_ || fd_ < 0) return;
-    // Only what lies beyond `size` goes (the writer may have cut it already).
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= size) return;
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        const int error = errno;
-        abandon();
-        throw ProductError(name_, "cannot complete: " + why(error));
-    }
+    no_room(name_, bytes, error);
 }
 
 void AtomicFile::give_back_room() {
@@ -401,7 +388,9 @@ void AtomicFile::give_back_room() {
     // the file is flushed, not while products are on their way.  Failing,
     // the blocks stay the file's: its contents are whole either way.
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) return;
+    if (::fstat(fd_, &st) == 0 && ::ftruncate(fd_, st.st_size) != 0) {
+        // Kept as they are.
+    }
 }
 
 void install_cleanup_handlers() { install_handlers(); }

@@ -62,9 +62,6 @@ public:
     // is written as it comes.  What the file does not use is given back once
     // it is flushed, at its commit.
     void reserve(std::uintmax_t bytes);
-    // Cuts the file to `size` bytes (its writer's own end); a file no
-    // longer than that is left as it is.
-    void trim(std::uintmax_t size);
     // Starts writing what the file holds so far to disk, and flushing it
     // there on a thread of its own (files/background_flush.h), without
     // waiting, so that the flush of the commit has little left to do.

@@ -2,7 +2,6 @@
 
 #include <netcdf_mem.h>
 
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -395,28 +394,6 @@ void NcFile::get_vara(int varid, std::span<const std::size_t> start, std::span<c
                                        std::to_string(v.shape.size()) + " dimensions");
     }
     check(nc_get_vara_float(ncid_, varid, start.data(), count.data(), values.data()), "read " + var_label(varid));
-}
-
-}  // namespace radar
-
-namespace radar {
-
-std::optional<std::uintmax_t> hdf5_end_of_file(const std::filesystem::path& path) {
-    // Superblock versions 2 and 3: the signature (8 bytes), the version, the
-    // sizes of offsets and of lengths, the flags, then the base address, the
-    // superblock extension's address and the end-of-file address, each as
-    // long as an offset (8 bytes), little-endian.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    unsigned char head[36] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    static constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
-    if (got != sizeof head || std::memcmp(head, kSignature, 8) != 0) return std::nullopt;
-    if ((head[8] != 2 && head[8] != 3) || head[9] != 8) return std::nullopt;
-    std::uintmax_t end = 0;
-    for (int n = 7; n >= 0; --n) end = end << 8 | head[28 + n];
-    return end;
 }
 
 }  // namespace radar

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,18 +19,12 @@
 
 namespace radar {
 
-// The end of a netCDF-4 (HDF5) file as its superblock records it, or
-// nothing when the file does not begin with a superblock of version 2 or 3
-// (the ones netCDF-4 writes).
-std::optional<std::uintmax_t> hdf5_end_of_file(const std::filesystem::path& path);
-
 class NcProduct {
 public:
     // `path` is where the product goes; `name` is how messages call it.
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, std::size_t chunk_hint = 0)
         : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
-          file_(output_.temp_path(), mode, name, chunk_hint),
-          netcdf4_((mode & NC_NETCDF4) != 0) {}
+          file_(output_.temp_path(), mode, name, chunk_hint) {}
 
     // A netCDF-4 product with room for about `room` bytes reserved on the
     // disk before its values are written.  The netCDF-4 library cannot
@@ -50,10 +43,8 @@ public:
     static constexpr std::uintmax_t kDefinitionRoom = std::uintmax_t{1} << 20;
     NcProduct(const std::filesystem::path& path, int mode, const std::string& name, Room room)
         : output_(path, name, (mode & NC_NETCDF4) != 0 ? AtomicFile::Access::named : AtomicFile::Access::any),
-          file_((output_.check_room(std::min(room.bytes, kDefinitionRoom)), output_.temp_path()), mode, name),
-          netcdf4_((mode & NC_NETCDF4) != 0) {
+          file_((output_.check_room(std::min(room.bytes, kDefinitionRoom)), output_.temp_path()), mode, name) {
         output_.reserve(room.bytes);
-        reserved_ = room.bytes;
     }
 
     NcFile& file() { return file_; }
@@ -78,20 +69,10 @@ public:
     }
 
 private:
-    // Closes the handle and cuts a reserved netCDF-4 file back to its end.
-    void close() {
-        file_.close();
-        if (reserved_ != 0 && netcdf4_) {
-            const auto end = hdf5_end_of_file(output_.temp_path());
-            if (!end) throw ProductError(file_.name(), "cannot find the end of the netCDF-4 file it wrote");
-            output_.trim(*end);
-        }
-    }
+    void close() { file_.close(); }
 
     AtomicFile output_;  // declared first: removed after the handle is closed
     NcFile file_;
-    bool netcdf4_;
-    std::uintmax_t reserved_ = 0;  // bytes reserved, 0 for none
 };
 
 }  // namespace radar
